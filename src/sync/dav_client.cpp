@@ -82,7 +82,7 @@ DavReply DavClient::request(const QByteArray& method, const QUrl& url, const QBy
     if (out.status == 0) {
         if (!refusedFingerprint.isEmpty())
             throw NetworkError("the server's certificate is not trusted", refusedFingerprint);
-        throw NetworkError(reply->errorString().toStdString());
+        throw NetworkError("no answer from the server: " + reply->errorString().toStdString());
     }
     out.body = reply->readAll();
     out.headers = reply->rawHeaderPairs();

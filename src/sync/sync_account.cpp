@@ -27,6 +27,14 @@ QString readValue(const IniFile& ini, const char* key) {
     return QString::fromStdString(ini.readString(kSection, key, "")).trimmed();
 }
 
+// Whether a failure is a full disk: SQLite's SQLITE_FULL, or a file
+// (a photo) the system refused for want of space.
+bool diskFull(const std::exception& e) {
+    const std::string what = e.what();
+    return what.find("database or disk is full") != std::string::npos ||
+           what.find("No space left on device") != std::string::npos;
+}
+
 }  // namespace
 
 SyncAccount readAccount() {
@@ -118,7 +126,14 @@ RunResult runOnce(const RunOptions& options) {
     // One run at a time.
     QLockFile lock(QDir(userDataDir()).filePath(QStringLiteral("ostrel-sync.lock")));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) throw SyncError("another sync is running");
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError) throw SyncError("another sync is running");
+        throw SyncError(QStringLiteral("the lock file %1 cannot be written%2")
+                            .arg(QDir(userDataDir()).filePath(QStringLiteral("ostrel-sync.lock")),
+                                 lock.error() == QLockFile::PermissionError ? QStringLiteral(" (no permission)")
+                                                                            : QStringLiteral(" (is the disk full?)"))
+                            .toStdString());
+    }
 
     // Conflict copies are marked in the language the user chose.
     {
@@ -170,11 +185,18 @@ RunResult runOnce(const RunOptions& options) {
         if (!account.addressBook.isEmpty())
             result.counts += CollectionSync(data, client, CollectionKind::AddressBook, account.addressBook, so).run();
     } catch (const std::exception& e) {
+        // The collection's open transaction was rolled back: the database
+        // holds what it held before it, and the next run does the work.
+        const bool full = diskFull(e);
+        const std::string reason =
+            full ? std::string("the disk is full; free some space and sync again (") + e.what() + ")"
+                 : std::string(e.what());
         try {
             store.ensureTables();
-            store.setStatus({clock().now(), false, e.what()});
+            store.setStatus({clock().now(), false, reason});
         } catch (const std::exception&) {
         }
+        if (full) throw SyncError(reason);
         throw;
     }
     result.requests = client.requestCount();

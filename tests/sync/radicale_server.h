@@ -35,18 +35,19 @@ public:
         return pw;
     }
 
+    // Starts the server; once more after kill(): the same port and storage.
     bool start() {
         if (!dir_.isValid()) return false;
         const QString users = dir_.filePath(QStringLiteral("users"));
-        QProcess htpasswd;
-        htpasswd.start(QStringLiteral("htpasswd"),
-                       {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-B"), QStringLiteral("-C"),
-                        QStringLiteral("4"), users, QString::fromLatin1(kUser)});
-        htpasswd.write(password().toUtf8() + '\n');
-        htpasswd.closeWriteChannel();
-        if (!htpasswd.waitForFinished(30000) || htpasswd.exitCode() != 0) return false;
-        // A port free now (the server takes it a moment later).
-        {
+        if (port_ == 0) {
+            QProcess htpasswd;
+            htpasswd.start(QStringLiteral("htpasswd"),
+                           {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-B"), QStringLiteral("-C"),
+                            QStringLiteral("4"), users, QString::fromLatin1(kUser)});
+            htpasswd.write(password().toUtf8() + '\n');
+            htpasswd.closeWriteChannel();
+            if (!htpasswd.waitForFinished(30000) || htpasswd.exitCode() != 0) return false;
+            // A port free now (the server takes it a moment later).
             QTcpServer probe;
             if (!probe.listen(QHostAddress::LocalHost, 0)) return false;
             port_ = probe.serverPort();
@@ -54,7 +55,7 @@ public:
         server_.setProcessChannelMode(QProcess::MergedChannels);
         // A test that aborts takes its server with it.
         server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        server_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")));
+        server_.setStandardOutputFile(dir_.filePath(QStringLiteral("server.log")), QIODevice::Append);
         server_.start(
             QStringLiteral("radicale"),
             {QStringLiteral("--config"), QString(), QStringLiteral("--hosts"),
@@ -82,6 +83,12 @@ public:
                 server_.waitForFinished(10000);
             }
         }
+    }
+
+    // The server gone at once (kill -9), as a network that drops.
+    void kill() {
+        server_.kill();
+        server_.waitForFinished(10000);
     }
 
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_)); }
