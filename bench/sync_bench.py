@@ -30,6 +30,7 @@ import argparse
 import os
 import re
 import resource
+import shlex
 import shutil
 import socket
 import sqlite3
@@ -130,11 +131,11 @@ def fill(db, tasks, contacts):
     db.commit()
 
 
-def sync(binary, folder, label, results):
+def sync(binary, folder, label, results, wrap=()):
     env = dict(os.environ, OSTREL_BENCH_SECRET=PASSWORD)
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
-    p = subprocess.run([binary, "--once", "--verbose", "--data-dir", folder], env=env,
+    p = subprocess.run(list(wrap) + [binary, "--once", "--verbose", "--data-dir", folder], env=env,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     wall = time.monotonic() - start
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -166,6 +167,8 @@ def main():
     ap.add_argument("--uid-check", action="store_true",
                     help="let the server compare a new item's UID with every stored item")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    ap.add_argument("--wrap", default="", help="a command put before the first sync up, e.g. "
+                    "'perf record -g -o up.data' (its processor time is counted too)")
     args = ap.parse_args()
     binary = os.path.abspath(args.sync)
     for tool in ("radicale", "htpasswd"):
@@ -182,7 +185,8 @@ def main():
         fill(adb, args.tasks, args.contacts)
         print("%d tasks, %d contacts; server fsync %s, UID check %s" % (
             args.tasks, args.contacts, "on" if args.fsync else "off", "on" if args.uid_check else "off"))
-        sync(binary, a, "first sync up (A sends all)", results)
+        wrap = shlex.split(args.wrap)
+        sync(binary, a, "first sync up (A sends all)", results, wrap)
         collections = "Calendar=%s\nAddressBook=%s\n" % (setting(a, "Calendar"), setting(a, "AddressBook"))
         b, _ = machine(root, "b", url, collections)
         sync(binary, b, "first sync down (B receives all)", results)
