@@ -56,8 +56,7 @@ struct Folder {
     // The database as SQL text, without the status of the last run.
     QString dump(const QString& what = {}) const {
         QProcess p;
-        p.start(QStringLiteral("sqlite3"),
-                {QString::fromStdString(db.string()), QStringLiteral(".dump %1").arg(what)});
+        p.start(QStringLiteral("sqlite3"), {QString::fromStdString(db.string()), QStringLiteral(".dump %1").arg(what)});
         p.waitForFinished(30000);
         QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
         lines.removeIf([](const QString& l) { return l.contains(QLatin1String("SyncStatus")); });
@@ -130,7 +129,8 @@ public:
         }
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
         if (::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-            return QStringLiteral("a tmpfs cannot be mounted here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return QStringLiteral("a tmpfs cannot be mounted here: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno)));
         folder_ = folder;
         for (const auto& [name, data] : files) {
             QFile f(folder + QLatin1Char('/') + name);
