@@ -131,23 +131,36 @@ def fill(db, tasks, contacts):
     db.commit()
 
 
-def sync(binary, folder, label, results, wrap=()):
+def server_cpu(server):
+    """The server's processor seconds so far (Linux)."""
+    try:
+        with open("/proc/%d/stat" % server.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except OSError:
+        return float("nan")
+
+
+def sync(binary, folder, label, results, server, wrap=()):
     env = dict(os.environ, OSTREL_BENCH_SECRET=PASSWORD)
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    server_before = server_cpu(server)
     start = time.monotonic()
     p = subprocess.run(list(wrap) + [binary, "--once", "--verbose", "--data-dir", folder], env=env,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     wall = time.monotonic() - start
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    server_used = server_cpu(server) - server_before
     err = p.stderr.decode(errors="replace")
     if p.returncode != 0:
         sys.exit("%s: exit %d\n%s" % (label, p.returncode, err[-2000:]))
     m = re.search(r"(\d+) requests", err)
     requests = int(m.group(1)) if m else -1
     summary = p.stdout.decode().strip()
-    results.append((label, wall, cpu, requests, summary))
-    print("%-40s %9.1f s %8.1f s cpu %7d requests   %s" % (label, wall, cpu, requests, summary), flush=True)
+    results.append((label, wall, cpu, server_used, requests, summary))
+    print("%-40s %8.1f s  helper %6.1f s cpu  server %7.1f s cpu %7d requests   %s"
+          % (label, wall, cpu, server_used, requests, summary), flush=True)
 
 
 def setting(folder, key):
@@ -186,17 +199,17 @@ def main():
         print("%d tasks, %d contacts; server fsync %s, UID check %s" % (
             args.tasks, args.contacts, "on" if args.fsync else "off", "on" if args.uid_check else "off"))
         wrap = shlex.split(args.wrap)
-        sync(binary, a, "first sync up (A sends all)", results, wrap)
+        sync(binary, a, "first sync up (A sends all)", results, server, wrap)
         collections = "Calendar=%s\nAddressBook=%s\n" % (setting(a, "Calendar"), setting(a, "AddressBook"))
         b, _ = machine(root, "b", url, collections)
-        sync(binary, b, "first sync down (B receives all)", results)
-        sync(binary, a, "nothing to do (A)", results)
+        sync(binary, b, "first sync down (B receives all)", results, server)
+        sync(binary, a, "nothing to do (A)", results, server)
         adb.execute("UPDATE ToDo SET Title = Title || ' changed' WHERE TDID = (SELECT Min(TDID) FROM ToDo)")
         adb.execute("UPDATE AddressBook SET Comment = 'changed' WHERE ABID = (SELECT Min(ABID) FROM AddressBook)")
         adb.commit()
-        sync(binary, a, "one change here (A: 1 task, 1 contact)", results)
-        sync(binary, b, "one change there (B receives them)", results)
-        sync(binary, b, "nothing to do (B)", results)
+        sync(binary, a, "one change here (A: 1 task, 1 contact)", results, server)
+        sync(binary, b, "one change there (B receives them)", results, server)
+        sync(binary, b, "nothing to do (B)", results, server)
     finally:
         if server:
             server.terminate()
