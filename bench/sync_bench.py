@@ -19,11 +19,12 @@ Release build:
   cmake --build build-bench --target ostrel-sync
   nice -n 10 bench/sync_bench.py --sync build-bench/bin/ostrel-sync [--tasks N] [--contacts N]
 
-Two costs of the server are turned off unless asked for, so that the
-figures are the helper's: the fsync of every stored item ([storage]
-_filesystem_fsync, --fsync) and the check of a new item's UID against every
-item of the collection (--uid-check), which makes each PUT read the whole
-collection: a first sync of N items costs the server N^2/2 item reads.
+Unless --as-is is given, three costs of the server that have nothing to
+do with the helper are turned off (see LAUNCHER): the fsync of every stored
+item ([storage] _filesystem_fsync), the check of a new item's UID against
+every stored item, and the scans of the server's cache folders after every
+stored item. The last two make each PUT cost the server time in proportion
+to the collection, so that a first sync of N items costs it N^2/2.
 """
 
 import argparse
@@ -45,19 +46,24 @@ USER = "bench"
 PASSWORD = "bench-%d" % os.getpid()
 
 
-# Radicale with its storage's _filesystem_fsync set, and, unless asked
-# for, without its check of a new item's UID against every stored item.
+# Radicale without three costs of its own that grow with the collection
+# (unless run as it is): the fsync of every stored item, the check of a new
+# item's UID against every stored item (has_uid reads them all), and the
+# scans of its cache folders after every stored item (a stat per item).
+# The helper sees the same answers either way.
 LAUNCHER = """
 import sys
-import radicale.storage
-from radicale.storage.multifilesystem import base
-init = base.StorageBase.__init__
-def patched(self, configuration):
-    init(self, configuration)
-    self._filesystem_fsync = %s
-base.StorageBase.__init__ = patched
 if not %s:
+    import radicale.storage
+    from radicale.storage.multifilesystem import base, cache, history
+    init = base.StorageBase.__init__
+    def patched(self, configuration):
+        init(self, configuration)
+        self._filesystem_fsync = False
+    base.StorageBase.__init__ = patched
     radicale.storage.BaseCollection.has_uid = lambda self, uid: False
+    cache.CollectionPartCache._clean_item_cache = lambda self: None
+    history.CollectionPartHistory._clean_history = lambda self: None
 from radicale.__main__ import run
 sys.argv[0] = "radicale"
 run()
@@ -77,7 +83,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_server(root, fsync, uid_check):
+def start_server(root, as_is):
     users = os.path.join(root, "users")
     subprocess.run(["htpasswd", "-c", "-i", "-B", "-C", "4", users, USER],
                    input=(PASSWORD + "\n").encode(), check=True,
@@ -90,7 +96,7 @@ def start_server(root, fsync, uid_check):
     port = free_port()
     log = open(os.path.join(root, "server.log"), "w")
     # The option is the server's private one: no configuration file sets it.
-    launcher = LAUNCHER % ("True" if fsync else "False", "True" if uid_check else "False")
+    launcher = LAUNCHER % ("True" if as_is else "False")
     proc = subprocess.Popen([server_python(), "-c", launcher, "--config", config, "--hosts", "127.0.0.1:%d" % port],
                             stdout=log, stderr=subprocess.STDOUT)
     for _ in range(300):
@@ -176,9 +182,8 @@ def main():
     ap.add_argument("--sync", required=True, help="the ostrel-sync program")
     ap.add_argument("--tasks", type=int, default=10000)
     ap.add_argument("--contacts", type=int, default=10000)
-    ap.add_argument("--fsync", action="store_true", help="let the server fsync every item")
-    ap.add_argument("--uid-check", action="store_true",
-                    help="let the server compare a new item's UID with every stored item")
+    ap.add_argument("--as-is", action="store_true",
+                    help="run the server as it is (fsync, UID check and cache scans on every stored item)")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     ap.add_argument("--wrap", default="", help="a command put before the first sync up, e.g. "
                     "'perf record -g -o up.data' (its processor time is counted too)")
@@ -191,13 +196,13 @@ def main():
     root = tempfile.mkdtemp(prefix="ostrel-sync-bench-")
     server = None
     try:
-        server, port = start_server(root, args.fsync, args.uid_check)
+        server, port = start_server(root, args.as_is)
         url = "http://127.0.0.1:%d/" % port
         results = []
         a, adb = machine(root, "a", url)
         fill(adb, args.tasks, args.contacts)
-        print("%d tasks, %d contacts; server fsync %s, UID check %s" % (
-            args.tasks, args.contacts, "on" if args.fsync else "off", "on" if args.uid_check else "off"))
+        print("%d tasks, %d contacts; server %s" % (
+            args.tasks, args.contacts, "as it is" if args.as_is else "without its per-item scans and fsync"))
         wrap = shlex.split(args.wrap)
         sync(binary, a, "first sync up (A sends all)", results, server, wrap)
         collections = "Calendar=%s\nAddressBook=%s\n" % (setting(a, "Calendar"), setting(a, "AddressBook"))
