@@ -306,6 +306,15 @@ private slots:
         QCOMPARE(b.integrity(), QStringLiteral("ok"));
         QCOMPARE(b.dump(), before);
 
+        // Full to the last byte: a lock file that cannot be written is not
+        // taken for another run.
+        QVERIFY(disk.fill(0));
+        r = once(b);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QLatin1String("lock file")) && r.err.contains(QLatin1String("disk is full")),
+                 qPrintable(r.err));
+        QCOMPARE(b.dump(), before);
+
         disk.clear();
         r = once(b);
         QCOMPARE(r.code, 0);
