@@ -311,7 +311,7 @@ private slots:
         QVERIFY(disk.fill(0));
         r = once(b);
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QLatin1String("lock file")) && r.err.contains(QLatin1String("disk is full")),
+        QVERIFY2(r.err.contains(QLatin1String("lock file")) && r.err.contains(QLatin1String("disk full")),
                  qPrintable(r.err));
         QCOMPARE(b.dump(), before);
 
