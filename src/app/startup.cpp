@@ -180,8 +180,6 @@ void createProgram(OstrelApplication& app, InstanceGuard& guard, const QElapsedT
     }
     qCInfo(lcStartup, "start-up pass done: %lld ms", static_cast<long long>(started.elapsed()));
     installDailyBackup(frmClock);
-    // The settings dialog is not one of the application's windows.
-    TranslateForm(frmSettings);
 }
 
 }  // namespace

@@ -555,9 +555,7 @@ private slots:
         ostrel::testing::TempDir db("clock menu");
         ostrel::testing::createOrganizerDatabase(db.path() / "Tamo.qdb");
         DataModule1 = new TDataModule1(QString::fromStdString((db.path() / "Tamo.qdb").string()));
-        frmCreateToDo = new TfrmCreateToDo(DataModule1->tasks());
-        frmToDoList = new TfrmToDoList(DataModule1->tasks(), frmCreateToDo);
-        installAppCommands();  // the menu asks the application for the windows
+        installAppCommands();  // the menu asks the application for the windows, made on first use
         {
             ostrel::testing::ClockWindow clockWindow;
             TfrmClock& clock = clockWindow.clock;
@@ -565,18 +563,19 @@ private slots:
             TaskRow task;
             task.Title = QStringLiteral("earlier");
             const auto id = static_cast<std::int32_t>(DataModule1->tasks().insertTask(task));
-            frmCreateToDo->OpenForTask(id);
-            QCOMPARE(frmCreateToDo->editedTaskId(), id);
-            frmCreateToDo->hide();
+            QCOMPARE(madeForm(LazyForm::ToDoList), nullptr);
+            frmCreateToDo()->OpenForTask(id);
+            QCOMPARE(frmCreateToDo()->editedTaskId(), id);
+            frmCreateToDo()->hide();
             child<QAction>(clock, "miToDo")->trigger();
-            QVERIFY(frmCreateToDo->isVisible());
-            QCOMPARE(frmCreateToDo->editedTaskId(), 0);
+            QVERIFY(frmCreateToDo()->isVisible());
+            QCOMPARE(frmCreateToDo()->editedTaskId(), 0);
             child<QAction>(clock, "miViewToDoList")->trigger();
-            QVERIFY(frmToDoList->isVisible());
+            QVERIFY(madeForm(LazyForm::ToDoList) && madeForm(LazyForm::ToDoList)->isVisible());
         }
         setCommandHandler({});
-        ostrel::testing::destroyGlobal(frmToDoList);
-        ostrel::testing::destroyGlobal(frmCreateToDo);
+        delete madeForm(LazyForm::ToDoList);
+        delete madeForm(LazyForm::CreateToDo);
         ostrel::testing::destroyGlobal(DataModule1);
     }
 
