@@ -6,6 +6,8 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QShortcut>
@@ -121,7 +123,9 @@ private slots:
         QVERIFY(hasShortcut(first, QKeySequence(Qt::CTRL | Qt::Key_F)));
         // State the user leaves behind: where the window was, a text typed.
         first->move(123, 145);
-        QLineEdit* edit = first->findChild<QLineEdit*>();
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : first->findChildren<QLineEdit*>())
+            if (!edit && !qobject_cast<QAbstractSpinBox*>(e->parent()) && !qobject_cast<QComboBox*>(e->parent())) edit = e;
         if (edit) edit->setText(QStringLiteral("kept"));
         const std::size_t count = applicationForms().size();
         QWidget* second = c.accessor();
