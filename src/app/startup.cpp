@@ -11,6 +11,7 @@
 #include "app/backups.h"
 #include "app/exchange.h"
 #include "app/forms.h"
+#include "app/window_benchmark.h"
 #include "base/app_paths.h"
 #include "base/language_texts.h"
 #include "clock/clock_window.h"
@@ -272,6 +273,7 @@ int runOrganizer(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&started] {
         qCInfo(lcStartup, "clock shown %lld ms after start", static_cast<long long>(started.elapsed()));
     });
+    startWindowBenchmarkFromEnvironment();
     inRunLoop = true;
     const int rc = app.exec();
     destroyForms();
