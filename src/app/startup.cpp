@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 
 #include <QElapsedTimer>
@@ -185,6 +188,18 @@ void createProgram(OstrelApplication& app, InstanceGuard& guard, const QElapsedT
 
 }  // namespace
 
+namespace {
+// What start-up read and let go goes back to the system once the program
+// idles: the database's page cache (the start-up pass read the whole table)
+// and the free pages of the heap.
+void releaseStartupMemory() {
+    if (DataModule1) DataModule1->connTAMO.releaseMemory();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+}  // namespace
+
 const char* waylandSessionPlatform() {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return nullptr;
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
@@ -273,6 +288,7 @@ int runOrganizer(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&started] {
         qCInfo(lcStartup, "clock shown %lld ms after start", static_cast<long long>(started.elapsed()));
     });
+    QTimer::singleShot(2000, &app, releaseStartupMemory);
     startWindowBenchmarkFromEnvironment();
     inRunLoop = true;
     const int rc = app.exec();

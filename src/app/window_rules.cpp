@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
@@ -63,8 +65,10 @@ QIcon applicationIcon() {
     // Up to 64 pixels: every size goes to the display server with each
     // window that is shown, and the two larger ones alone would be 320 kB
     // a window.
+    // Read as PNG by name: a reader left to find the format by itself loads
+    // every image format plugin there is (and the libraries they need).
     for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/ostrel-organizer-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/icons/ostrel-organizer-%1.png").arg(size), "PNG")));
     return icon;
 }
 

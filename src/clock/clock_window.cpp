@@ -101,11 +101,15 @@ TfrmClock::TfrmClock(QWidget* parent) : QWidget(parent) {
     pbArrows->setObjectName(QStringLiteral("pbArrows"));
     pbArrows->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // The digital time: the label holds the text, its font and its colour,
+    // and the clock draws them itself with its background (paintEvent), so
+    // a second's redraw is one painter on one widget and no style sheet.
     lbClock = new QLabel(this);
     lbClock->setObjectName(QStringLiteral("lbClock"));
     lbClock->setAlignment(Qt::AlignCenter);
     lbClock->setAttribute(Qt::WA_TransparentForMouseEvents);
     lbClock->setAutoFillBackground(false);
+    lbClock->hide();
 
     showFaceParts();
     buildMenu();
@@ -368,6 +372,12 @@ void TfrmClock::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(QPoint(rt, t + 1), QPoint(rt, b)), dark);
         p.fillRect(QRect(QPoint(l + 1, b), QPoint(rt, b)), dark);
     }
+    // The time, centred as the label would draw it.
+    const QString text = lbClock->text();
+    if (text.isEmpty()) return;
+    p.setFont(lbClock->font());
+    p.setPen(lbClock->palette().color(QPalette::WindowText));
+    p.drawText(r, Qt::AlignCenter | Qt::TextForceLeftToRight, text);
 }
 
 void TfrmClock::resizeEvent(QResizeEvent* event) {
