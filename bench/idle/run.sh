@@ -181,7 +181,9 @@ instructions() {
   callgrind_control -d "$pid" >/dev/null
   kill "$pid"; wait "$pid" 2>/dev/null || true
   local ir
-  ir=$(cat "$work"/cg."$name"* 2>/dev/null | awk '/^(summary|totals):/ { if ($2 > m) m = $2 } END { print m + 0 }')
+  # The dump asked for above (.1), not the one a program that ends by
+  # itself writes at its end (its shutdown).
+  ir=$(awk '/^(summary|totals):/ { if ($2 > m) m = $2 } END { print m + 0 }' "$work/cg.$name.1" 2>/dev/null)
   echo "$name $ir"
 }
 

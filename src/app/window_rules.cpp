@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -65,10 +66,14 @@ QIcon applicationIcon() {
     // Up to 64 pixels: every size goes to the display server with each
     // window that is shown, and the two larger ones alone would be 320 kB
     // a window.
-    // Read as PNG by name: a reader left to find the format by itself loads
-    // every image format plugin there is (and the libraries they need).
-    for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/icons/ostrel-organizer-%1.png").arg(size), "PNG")));
+    // Read as PNG with the format fixed: a reader that may look for the
+    // format itself loads every image format plugin there is (and the
+    // libraries they need) to ask them.
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QImageReader reader(QStringLiteral(":/icons/ostrel-organizer-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

@@ -249,6 +249,9 @@ void TfrmClock::applyClockFont() {
     lbClock->setPalette(pal);
     // The skin colours every label; the user's colour wins over it.
     lbClock->setStyleSheet(QStringLiteral("QLabel#lbClock { color: %1; }").arg(fontColor.name()));
+    laidText_.clear();  // laid out again in the new font
+    timeLayout_.clearLayout();
+    update();
 }
 
 void TfrmClock::loadSkin() {
@@ -274,12 +277,18 @@ void TfrmClock::loadSkin() {
 
 void TfrmClock::layoutDigital() {
     const QString text = formatLongTime(clock().now());
-    lbClock->setText(text);
+    if (text != lbClock->text()) {
+        lbClock->setText(text);
+        update();  // the clock draws the text
+    }
     const QFontMetrics fm(lbClock->font());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect full = screen ? screen->geometry() : QRect(0, 0, 1280, 1024);
     const QRect g(place(), size());
-    if (const auto r = TickGeometry({g.x(), g.y(), g.width(), g.height()}, fm.horizontalAdvance(text), fm.height(),
+    // The text is shaped once a second: its advance here, its drawing in
+    // paintEvent, from the same layout.
+    const int advance = qRound(layOutTime());
+    if (const auto r = TickGeometry({g.x(), g.y(), g.width(), g.height()}, advance, fm.height(),
                                     horisSpace(), vertSpace(), full.width(), full.height()))
         setGeometry(r->left, r->top, r->width, r->height);
 }
@@ -372,12 +381,38 @@ void TfrmClock::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(QPoint(rt, t + 1), QPoint(rt, b)), dark);
         p.fillRect(QRect(QPoint(l + 1, b), QPoint(rt, b)), dark);
     }
-    // The time, centred as the label would draw it.
-    const QString text = lbClock->text();
-    if (text.isEmpty()) return;
-    p.setFont(lbClock->font());
+    // The time, centred as a label draws its text (QPainter::drawText with
+    // Qt::AlignCenter): the line's top at half the room left over, its
+    // start at half the room its advance leaves.
+    if (lbClock->text().isEmpty()) return;
+    const qreal advance = layOutTime();
+    const QTextLine line = timeLayout_.lineAt(0);
+    const qreal height = line.ascent() + line.descent();
     p.setPen(lbClock->palette().color(QPalette::WindowText));
-    p.drawText(r, Qt::AlignCenter | Qt::TextForceLeftToRight, text);
+    line.draw(&p, QPointF(r.x() + (r.width() - advance) / 2, r.y() + (r.height() - height) / 2));
+}
+
+qreal TfrmClock::layOutTime() {
+    const QString text = lbClock->text();
+    if (text != laidText_ || timeLayout_.lineCount() == 0) {
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        timeLayout_.clearLayout();
+        timeLayout_.setText(text);
+        timeLayout_.setFont(QFont(lbClock->font(), this));
+        timeLayout_.setTextOption(option);
+        timeLayout_.setCacheEnabled(true);
+        timeLayout_.beginLayout();
+        QTextLine line = timeLayout_.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+        }
+        timeLayout_.endLayout();
+        laidText_ = text;
+    }
+    return timeLayout_.lineCount() ? timeLayout_.lineAt(0).horizontalAdvance() : 0.0;
 }
 
 void TfrmClock::resizeEvent(QResizeEvent* event) {

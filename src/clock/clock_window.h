@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -165,6 +166,13 @@ protected:
 
 private:
     QLabel* lbClock = nullptr;
+    // The digital time laid out once a second, for its width and for
+    // drawing; laidText_ is the text it holds (empty when it must be laid
+    // out again).
+    QTextLayout timeLayout_;
+    QString laidText_;
+    // Lays the label's text out (when it changed) and returns its advance.
+    qreal layOutTime();
     QLabel* imgAnalogClock = nullptr;
     ArrowsBox* pbArrows = nullptr;
     QTimer* tmrTime = nullptr;
