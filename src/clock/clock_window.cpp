@@ -364,23 +364,32 @@ void TfrmClock::closeEvent(QCloseEvent* event) {
 
 void TfrmClock::paintEvent(QPaintEvent*) {
     if (viewMode_ != vmSysTrayClock && viewMode_ != vmFreeClock) return;
-    QPainter p(this);
     const QRect r = rect();
     const QColor colour = color();
-    p.fillRect(r, colour);
-    const Color base = fromQColor(colour);
-    const QColor light = toQColor(LightenColor(base, 60));
-    const QColor dark = toQColor(DarkenColor(base, 60));
-    // Two rings, each one pixel inside the one before: top and left light,
-    // bottom and right dark.
-    for (int k = 0; k < 2; ++k) {
-        const int l = r.left() + k, t = r.top() + k, rt = r.right() - k, b = r.bottom() - k;
-        if (rt < l || b < t) break;
-        p.fillRect(QRect(QPoint(l, t), QPoint(rt, t)), light);
-        p.fillRect(QRect(QPoint(l, t), QPoint(l, b)), light);
-        p.fillRect(QRect(QPoint(rt, t + 1), QPoint(rt, b)), dark);
-        p.fillRect(QRect(QPoint(l + 1, b), QPoint(rt, b)), dark);
+    const qreal ratio = devicePixelRatioF();
+    if (background_.isNull() || background_.deviceIndependentSize() != QSizeF(r.size()) ||
+        background_.devicePixelRatio() != ratio || backgroundColour_ != colour) {
+        background_ = QPixmap(r.size() * ratio);
+        background_.setDevicePixelRatio(ratio);
+        backgroundColour_ = colour;
+        QPainter b(&background_);
+        b.fillRect(r, colour);
+        const Color base = fromQColor(colour);
+        const QColor light = toQColor(LightenColor(base, 60));
+        const QColor dark = toQColor(DarkenColor(base, 60));
+        // Two rings, each one pixel inside the one before: top and left
+        // light, bottom and right dark.
+        for (int k = 0; k < 2; ++k) {
+            const int l = r.left() + k, t = r.top() + k, rt = r.right() - k, bt = r.bottom() - k;
+            if (rt < l || bt < t) break;
+            b.fillRect(QRect(QPoint(l, t), QPoint(rt, t)), light);
+            b.fillRect(QRect(QPoint(l, t), QPoint(l, bt)), light);
+            b.fillRect(QRect(QPoint(rt, t + 1), QPoint(rt, bt)), dark);
+            b.fillRect(QRect(QPoint(l + 1, bt), QPoint(rt, bt)), dark);
+        }
     }
+    QPainter p(this);
+    p.drawPixmap(0, 0, background_);
     // The time, centred as a label draws its text (QPainter::drawText with
     // Qt::AlignCenter): the line's top at half the room left over, its
     // start at half the room its advance leaves.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPoint>
+#include <QPixmap>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTextLayout>
@@ -171,6 +172,10 @@ private:
     // out again).
     QTextLayout timeLayout_;
     QString laidText_;
+    // The digital clock's background and frame, drawn again only when its
+    // size or colour changes.
+    QPixmap background_;
+    QColor backgroundColour_;
     // Lays the label's text out (when it changed) and returns its advance.
     qreal layOutTime();
     QLabel* imgAnalogClock = nullptr;
