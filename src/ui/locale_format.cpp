@@ -10,6 +10,12 @@ namespace ostrel {
 // formats at start, and a regular expression there costs its compiler's
 // code and memory for the whole run.
 
+namespace {
+// The blanks a pattern's \s stands for: ASCII ones only (a no-break space
+// between a time and its zone name stays).
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); }
+}  // namespace
+
 QString withoutTimeZone(const QString& format) {
     // Every "t" run, with a bracket either side and the spaces around it.
     QString out;
@@ -17,12 +23,12 @@ QString withoutTimeZone(const QString& format) {
     qsizetype i = 0;
     while (i < n) {
         qsizetype k = i;
-        while (k < n && format[k].isSpace()) ++k;
+        while (k < n && isBlank(format[k])) ++k;
         if (k < n && format[k] == QLatin1Char('(')) ++k;
         if (k < n && format[k] == QLatin1Char('t')) {
             while (k < n && format[k] == QLatin1Char('t')) ++k;
             if (k < n && format[k] == QLatin1Char(')')) ++k;
-            while (k < n && format[k].isSpace()) ++k;
+            while (k < n && isBlank(format[k])) ++k;
             i = k;
             continue;
         }

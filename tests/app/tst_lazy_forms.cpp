@@ -152,6 +152,27 @@ private slots:
         QVERIFY(!madeForm(LazyForm::AddressBook));
     }
 
+    // The notes file is read by the pocket book: a damaged one is told when
+    // the pocket book is first opened, not at start-up, and kept aside then.
+    void damagedNotesAreToldWhenThePocketBookOpens() {
+        {
+            QFile notes(notesFilePath());
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("just some text\n");
+        }
+        createForms();
+        LoadLanguageSetting(true);
+        reminderEngine->InitReminders();
+        QCoreApplication::processEvents();
+        QVERIFY(dialogs->messages.empty());
+        QVERIFY(QFile::exists(notesFilePath()));
+        runCommand(AppCommand::ShowPocketBook);
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+        QVERIFY(dialogs->messages.at(0).text.startsWith(QStringLiteral("The notes file could not be read")));
+        runCommand(AppCommand::ShowPocketBook);
+        QCOMPARE(dialogs->messages.size(), std::size_t(1));
+    }
+
     // Hovering over the clock opens the day panel: the first time it
     // makes it.
     void hoverMakesTheDayPanel() {
