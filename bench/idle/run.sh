@@ -169,7 +169,7 @@ instructions() {
   local name=$1 title=$2; shift 2
   local pid start
   start=$(now_ms)
-  valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$work/cg.$name" "$@" \
+  valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$work/cg.$name" "$@" \
     2>>"$work/valgrind.log" & pid=$!
   for _ in $(seq 1 300); do
     xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && break
