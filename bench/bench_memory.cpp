@@ -92,12 +92,12 @@ BENCHMARK(BM_ReminderWindowsAnswered)->Arg(1000)->Iterations(1)->Unit(benchmark:
 
 using World = ostrel::bench::ToDoListWorld;
 
-void openAndClose(int times, double* open) {
+void openAndClose(World& world, int times, double* open) {
     for (int i = 0; i < times; ++i) {
-        frmToDoList->show();
+        world.list->show();
         QCoreApplication::processEvents();
         if (open) *open = residentKb();
-        frmToDoList->hide();
+        world.list->hide();
         settle();
     }
 }
@@ -106,9 +106,9 @@ void openAndClose(int times, double* open) {
 void BM_ToDoListOpenedAndClosed(benchmark::State& state) {
     World world(100000);
     double open = 0.0;
-    openAndClose(3, &open);  // warm-up
+    openAndClose(world, 3, &open);  // warm-up
     const double before = residentKb();
-    for (auto _ : state) openAndClose(static_cast<int>(state.range(0)), &open);
+    for (auto _ : state) openAndClose(world, static_cast<int>(state.range(0)), &open);
     const double after = residentKb();
     state.counters["rss_closed_kB"] = before;
     state.counters["rss_open_kB"] = open;

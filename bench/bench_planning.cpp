@@ -25,6 +25,8 @@ namespace {
 const double kNow = encodeDate(2026, 12, 10) + 10.0 / 24;
 
 struct World {
+    TfrmDayInfo* dayInfo = nullptr;
+    TfrmSchedule* schedule = nullptr;
     ostrel::testing::TempDir dir{"ostrel bench planning"};
     ostrel::testing::ScopedFakeClock clock{kNow};
 
@@ -41,12 +43,12 @@ struct World {
                     "(i % 48) / 48.0 ELSE 45000 + i / 45.0 END, 'Row number ' || i, '', 0, 0, CASE WHEN i % 10 = 0 "
                     "THEN 1 ELSE 1 + i % 30 END, 2 FROM n;");
         DataModule1 = new TDataModule1(QString::fromStdString(db.string()));
-        frmDayInfo = new TfrmDayInfo(DataModule1->tasks(), DataModule1->plans(), DataModule1->holidays());
-        frmSchedule = new TfrmSchedule(DataModule1->plans());
+        dayInfo = new TfrmDayInfo(DataModule1->tasks(), DataModule1->plans(), DataModule1->holidays());
+        schedule = new TfrmSchedule(DataModule1->plans());
     }
     ~World() {
-        ostrel::testing::destroyGlobal(frmSchedule);
-        ostrel::testing::destroyGlobal(frmDayInfo);
+        ostrel::testing::destroyGlobal(schedule);
+        ostrel::testing::destroyGlobal(dayInfo);
         ostrel::testing::destroyGlobal(DataModule1);
     }
 };
@@ -54,13 +56,13 @@ struct World {
 // From the hover firing to the panel painted with the day's rows.
 void BM_DayPanelShow(benchmark::State& state) {
     World world(static_cast<int>(state.range(0)));
-    auto* tasks = frmDayInfo->findChild<StringGrid*>(QStringLiteral("sgToDo"));
+    auto* tasks = world.dayInfo->findChild<StringGrid*>(QStringLiteral("sgToDo"));
     for (auto _ : state) {
-        frmDayInfo->showPanel();
+        world.dayInfo->showPanel();
         QApplication::processEvents();  // first paint
         benchmark::DoNotOptimize(tasks->gridRowCount());
         state.PauseTiming();
-        frmDayInfo->hidePanel();
+        world.dayInfo->hidePanel();
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -70,13 +72,13 @@ BENCHMARK(BM_DayPanelShow)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Seven day columns read and laid out again (a change of view or week).
 void BM_WeekViewRebuild(benchmark::State& state) {
     World world(static_cast<int>(state.range(0)));
-    frmSchedule->show();
-    frmSchedule->findChild<QComboBox*>(QStringLiteral("cbSchedule"))->setCurrentIndex(1);
+    world.schedule->show();
+    world.schedule->findChild<QComboBox*>(QStringLiteral("cbSchedule"))->setCurrentIndex(1);
     QApplication::processEvents();
     for (auto _ : state) {
-        frmSchedule->cbScheduleChange();
+        world.schedule->cbScheduleChange();
         QApplication::processEvents();  // repaint
-        benchmark::DoNotOptimize(frmSchedule->weekStart());
+        benchmark::DoNotOptimize(world.schedule->weekStart());
     }
 }
 BENCHMARK(BM_WeekViewRebuild)->Arg(100000)->Unit(benchmark::kMillisecond);

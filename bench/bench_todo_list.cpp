@@ -25,13 +25,13 @@ using World = ostrel::bench::ToDoListWorld;
 
 void BM_OpenToDoList(benchmark::State& state) {
     World world(static_cast<int>(state.range(0)));
-    auto* model = frmToDoList->findChild<ToDoListModel*>(QStringLiteral("dsToDoList"));
+    auto* model = world.list->findChild<ToDoListModel*>(QStringLiteral("dsToDoList"));
     for (auto _ : state) {
-        frmToDoList->show();
+        world.list->show();
         QApplication::processEvents();  // first paint
         benchmark::DoNotOptimize(model->rowCount());
         state.PauseTiming();
-        frmToDoList->hide();
+        world.list->hide();
         state.ResumeTiming();
     }
 }
@@ -41,9 +41,9 @@ BENCHMARK(BM_OpenToDoList)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond
 void BM_ListQueryOnly(benchmark::State& state) {
     World world(100000);
     for (auto _ : state) {
-        frmToDoList->show();
+        world.list->show();
         state.PauseTiming();
-        frmToDoList->hide();
+        world.list->hide();
         state.ResumeTiming();
     }
 }
@@ -53,14 +53,14 @@ BENCHMARK(BM_ListQueryOnly)->Unit(benchmark::kMillisecond);
 // does.
 void BM_ReadWholeList(benchmark::State& state) {
     World world(100000);
-    auto* model = frmToDoList->findChild<ToDoListModel*>(QStringLiteral("dsToDoList"));
+    auto* model = world.list->findChild<ToDoListModel*>(QStringLiteral("dsToDoList"));
     for (auto _ : state) {
-        frmToDoList->show();
+        world.list->show();
         while (model->showMore(4096)) {
         }
         benchmark::DoNotOptimize(model->rowCount());
         state.PauseTiming();
-        frmToDoList->hide();
+        world.list->hide();
         state.ResumeTiming();
     }
 }
@@ -68,9 +68,9 @@ BENCHMARK(BM_ReadWholeList)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollPage(benchmark::State& state) {
     World world(100000);
-    frmToDoList->show();
+    world.list->show();
     QApplication::processEvents();
-    auto* grid = frmToDoList->findChild<QTableView*>(QStringLiteral("grToDoList"));
+    auto* grid = world.list->findChild<QTableView*>(QStringLiteral("grToDoList"));
     QScrollBar* bar = grid->verticalScrollBar();
     int value = 0;
     for (auto _ : state) {

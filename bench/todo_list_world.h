@@ -15,6 +15,8 @@
 namespace ostrel::bench {
 
 struct ToDoListWorld {
+    TfrmCreateToDo* editor = nullptr;
+    TfrmToDoList* list = nullptr;
     ostrel::testing::TempDir dir{"ostrel bench"};
     ostrel::testing::ScopedFakeClock clock{46000.5};
 
@@ -30,12 +32,12 @@ struct ToDoListWorld {
                     "i % 3 ELSE 0 END, CASE WHEN i % 5 = 0 THEN 1 + i % 6 ELSE 0 END, 1 + i % 30, "
                     "1 + i % 3 FROM n;");
         DataModule1 = new TDataModule1(QString::fromStdString(db.string()));
-        frmCreateToDo = new TfrmCreateToDo(DataModule1->tasks());
-        frmToDoList = new TfrmToDoList(DataModule1->tasks(), frmCreateToDo);
+        editor = new TfrmCreateToDo(DataModule1->tasks());
+        list = new TfrmToDoList(DataModule1->tasks(), editor);
     }
     ~ToDoListWorld() {
-        ostrel::testing::destroyGlobal(frmToDoList);
-        ostrel::testing::destroyGlobal(frmCreateToDo);
+        ostrel::testing::destroyGlobal(list);
+        ostrel::testing::destroyGlobal(editor);
         ostrel::testing::destroyGlobal(DataModule1);
     }
 };

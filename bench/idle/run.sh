@@ -4,7 +4,12 @@
 # database for ours; the first start on the fresh database once), RSS and
 # PSS, and CPU time and voluntary context switches of the main thread over
 # a window of SECONDS (default 60), in each view mode. Prints the ratios
-# (ours / bare). Not part of the tests: it takes minutes.
+# (ours / bare). Then, for the floating clock: the instructions of SECONDS
+# of idle ticking (callgrind, both programs, start-up not counted), the
+# first opening of every window (from the command to the window painted;
+# OSTREL_BENCH_WINDOWS, app/window_benchmark.h) and the memory after
+# opening and closing every window once and after ten more such rounds.
+# Not part of the tests: it takes minutes.
 #
 #   bench/idle/run.sh [SECONDS]
 #   OSTREL_BIN=/path/to/ostrel-organizer bench/idle/run.sh   (a built program)
@@ -157,10 +162,57 @@ run_all() {
   done
 }
 
-declare -f run_all measure start_median wait_window thread_stat mem now_ms >"$work/funcs.sh"
+# Instructions of SECONDS of idle ticking under callgrind, counted from a
+# moment the program has settled after its start (all threads):
+# instructions NAME TITLE PROGRAM...
+instructions() {
+  local name=$1 title=$2; shift 2
+  local pid start
+  start=$(now_ms)
+  valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$work/cg.$name" "$@" \
+    2>>"$work/valgrind.log" & pid=$!
+  for _ in $(seq 1 300); do
+    xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && break
+    sleep 1
+  done
+  sleep 15  # settle: the start-up's last work runs slowly under valgrind
+  callgrind_control -i on "$pid" >/dev/null
+  sleep "$secs"
+  callgrind_control -d "$pid" >/dev/null
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  local ir
+  # The dump asked for above (.1), not the one a program that ends by
+  # itself writes at its end (its shutdown).
+  ir=$(awk '/^(summary|totals):/ { if ($2 > m) m = $2 } END { print m + 0 }' "$work/cg.$name.1" 2>/dev/null)
+  echo "$name $ir"
+}
+
+# Every window opened once through its command, then eleven rounds of
+# opening and closing them all (app/window_benchmark.h).
+windows_round() {
+  local out=$1 pid
+  printf '[General]\nProgramView=3\nLanguage=English\n[Clock]\nLeft=200\nTop=200\n' >"$app/ostrel-organizer.ini"
+  OSTREL_BENCH_WINDOWS="$out" "$app/ostrel-organizer" 2>>"$work/ostrel.log" & pid=$!
+  for _ in $(seq 1 600); do
+    grep -q '^done' "$out" 2>/dev/null && break
+    sleep 1
+  done
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+}
+
+run_extra() {
+  : >"$work/instructions"
+  instructions bare "bare clock" "$work/bare_clock" >>"$work/instructions"
+  printf '[General]\nProgramView=3\nLanguage=English\n[Clock]\nLeft=200\nTop=200\n' >"$app/ostrel-organizer.ini"
+  instructions floating "Ostrel Organizer" "$app/ostrel-organizer" >>"$work/instructions"
+  windows_round "$work/windows"
+}
+
+declare -f run_all run_extra instructions windows_round measure start_median wait_window thread_stat mem now_ms \
+  >"$work/funcs.sh"
 export work app secs
 # (xvfb-run runs under sh, which drops exported bash functions.)
-xvfb-run -a -s '-screen 0 1280x1024x24' bash -c 'source "$work/funcs.sh"; run_all "$work/results"'
+xvfb-run -a -s '-screen 0 1280x1024x24' bash -c 'source "$work/funcs.sh"; run_all "$work/results"; run_extra'
 
 awk -v secs="$secs" '
   $1 == "bare" { bs=$2; br=$3; bp=$4; bc=$5; bw=$6 }
@@ -184,3 +236,20 @@ awk -v secs="$secs" '
       printf "%-9s start %s  RSS %.2f  PSS %.2f  CPU %s  wake-ups %s\n", f[1], st, f[3] / br, f[4] / bp, cp, wk
     }
   }' "$work/results"
+
+echo
+awk -v secs="$secs" '
+  { ir[$1] = $2 }
+  END {
+    printf "instructions of %d s idle (callgrind): bare %.0f, floating %.0f", secs, ir["bare"], ir["floating"]
+    if (ir["bare"] > 0) printf ", ratio %.2f", ir["floating"] / ir["bare"]
+    print ""
+  }' "$work/instructions"
+echo
+awk -v bare="$(awk '$1 == "bare" { print $3 " " $4 }' "$work/results")" '
+  BEGIN { split(bare, b, " ") }
+  $1 == "open" { printf "first opening %-15s %7s ms%s\n", $2, $3, ($3 < 0 || $3 > 50) ? "  (over 50 ms)" : "" }
+  $1 == "round" {
+    label = $2 == "before" ? "nothing opened" : ($2 == 1 ? "after one round" : "after round " $2)
+    printf "memory %-16s RSS %6d kB (%.2f x bare)  PSS %6d kB (%.2f x bare)\n", label, $3, $3 / b[1], $4, $4 / b[2]
+  }' "$work/windows"

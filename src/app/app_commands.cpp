@@ -26,7 +26,7 @@
 namespace ostrel {
 
 namespace {
-// Shows a window that exists from start-up and brings it to the front.
+// Shows a window (made on first use) and brings it to the front.
 void showWindow(QWidget* w) {
     if (!w) return;
     w->show();
@@ -49,30 +49,24 @@ void installAppCommands() {
     setCommandHandler([timeCorrection](AppCommand command) {
         switch (command) {
             case AppCommand::NewTask:
-                if (frmCreateToDo) frmCreateToDo->OpenForNewTask();
+                if (TfrmCreateToDo* editor = frmCreateToDo()) editor->OpenForNewTask();
                 break;
             case AppCommand::QuickTask:
-                if (frmQuickTask) frmQuickTask->OpenForNewTask();
+                if (TfrmQuickTask* quick = frmQuickTask()) quick->OpenForNewTask();
                 break;
-            case AppCommand::ShowToDoList: showWindow(frmToDoList); break;
+            case AppCommand::ShowToDoList: showWindow(frmToDoList()); break;
             case AppCommand::NewHoliday:
-                if (frmNewHoliday) frmNewHoliday->OpenForNewHoliday();
+                if (TfrmNewHoliday* editor = frmNewHoliday()) editor->OpenForNewHoliday();
                 break;
-            case AppCommand::ShowHolidayList: showWindow(frmHolidayList); break;
-            case AppCommand::ShowSchedule:
-                if (frmSchedule) {
-                    frmSchedule->show();
-                    frmSchedule->raise();
-                    frmSchedule->activateWindow();
-                }
-                break;
-            case AppCommand::ShowAddressBook: showWindow(frmAddressBook); break;
-            case AppCommand::ShowPocketBook: showWindow(frmPocketBook); break;
+            case AppCommand::ShowHolidayList: showWindow(frmHolidayList()); break;
+            case AppCommand::ShowSchedule: showWindow(frmSchedule()); break;
+            case AppCommand::ShowAddressBook: showWindow(frmAddressBook()); break;
+            case AppCommand::ShowPocketBook: showWindow(frmPocketBook()); break;
             case AppCommand::InternetTime:
                 if (timeCorrection) timeCorrection->start();
                 break;
             case AppCommand::ShowSettings:
-                if (frmSettings) frmSettings->execDialog();
+                if (TfrmSettings* dialog = frmSettings()) dialog->execDialog();
                 break;
             case AppCommand::BackUpNow: backUpNow(); break;
             case AppCommand::RestoreFromBackup: restoreFromBackup(); break;
@@ -81,38 +75,40 @@ void installAppCommands() {
             case AppCommand::ImportContacts: importContactsCommand(); break;
             case AppCommand::ExportContacts: exportContactsCommand(); break;
             case AppCommand::Find:
-                if (frmFind) frmFind->OpenFind();
+                if (TfrmFind* find = frmFind()) find->OpenFind();
                 break;
         }
     });
     setNewTaskOnHandler([](double day) {
-        if (frmCreateToDo) frmCreateToDo->OpenForNewTaskOn(day);
+        if (TfrmCreateToDo* editor = frmCreateToDo()) editor->OpenForNewTaskOn(day);
     });
     setItemHandler([](AppItem item, std::int64_t id) {
         switch (item) {
             case AppItem::Task:
-                if (frmCreateToDo) frmCreateToDo->OpenForTask(static_cast<int>(id));
+                if (TfrmCreateToDo* editor = frmCreateToDo()) editor->OpenForTask(static_cast<int>(id));
                 break;
             case AppItem::Plan:
-                if (frmSchedule && DataModule1)
-                    if (const auto plan = DataModule1->plans().plan(id)) {
-                        frmSchedule->setScheduleDate(datePart(plan->ShowDT));
-                        showWindow(frmSchedule);
-                    }
+                if (DataModule1)
+                    if (const auto plan = DataModule1->plans().plan(id))
+                        if (TfrmSchedule* schedule = frmSchedule()) {
+                            schedule->setScheduleDate(datePart(plan->ShowDT));
+                            showWindow(schedule);
+                        }
                 break;
             case AppItem::Holiday:
-                if (frmNewHoliday && DataModule1)
+                if (DataModule1)
                     for (const HolidayRow& row : DataModule1->holidays().listHolidays())
-                        if (row.TDID == id) frmNewHoliday->OpenForHoliday(row);
+                        if (row.TDID == id)
+                            if (TfrmNewHoliday* editor = frmNewHoliday()) editor->OpenForHoliday(row);
                 break;
             case AppItem::Contact:
-                if (frmViewPerson) {
-                    frmViewPerson->contactId = id;
-                    frmViewPerson->FillPersonInfo();
-                    showWindow(frmViewPerson);
+                if (TfrmViewPerson* viewer = frmViewPerson()) {
+                    viewer->contactId = id;
+                    viewer->FillPersonInfo();
+                    showWindow(viewer);
                 }
                 break;
-            case AppItem::Notes: showWindow(frmPocketBook); break;
+            case AppItem::Notes: showWindow(frmPocketBook()); break;
         }
     });
 }

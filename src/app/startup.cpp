@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 
 #include <QElapsedTimer>
@@ -11,6 +14,7 @@
 #include "app/backups.h"
 #include "app/exchange.h"
 #include "app/forms.h"
+#include "app/window_benchmark.h"
 #include "base/app_paths.h"
 #include "base/language_texts.h"
 #include "clock/clock_window.h"
@@ -180,10 +184,20 @@ void createProgram(OstrelApplication& app, InstanceGuard& guard, const QElapsedT
     }
     qCInfo(lcStartup, "start-up pass done: %lld ms", static_cast<long long>(started.elapsed()));
     installDailyBackup(frmClock);
-    // The settings dialog is not one of the application's windows.
-    TranslateForm(frmSettings);
 }
 
+}  // namespace
+
+namespace {
+// What start-up read and let go goes back to the system once the program
+// idles: the database's page cache (the start-up pass read the whole table)
+// and the free pages of the heap.
+void releaseStartupMemory() {
+    if (DataModule1) DataModule1->connTAMO.releaseMemory();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 }  // namespace
 
 const char* waylandSessionPlatform() {
@@ -274,6 +288,8 @@ int runOrganizer(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&started] {
         qCInfo(lcStartup, "clock shown %lld ms after start", static_cast<long long>(started.elapsed()));
     });
+    QTimer::singleShot(2000, &app, releaseStartupMemory);
+    startWindowBenchmarkFromEnvironment();
     inRunLoop = true;
     const int rc = app.exec();
     destroyForms();

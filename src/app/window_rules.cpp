@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
@@ -63,8 +66,14 @@ QIcon applicationIcon() {
     // Up to 64 pixels: every size goes to the display server with each
     // window that is shown, and the two larger ones alone would be 320 kB
     // a window.
-    for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/ostrel-organizer-%1.png").arg(size), QSize(size, size));
+    // Read as PNG with the format fixed: a reader that may look for the
+    // format itself loads every image format plugin there is (and the
+    // libraries they need) to ask them.
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QImageReader reader(QStringLiteral(":/icons/ostrel-organizer-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

@@ -141,8 +141,7 @@ void TfrmClock::switchToAnalogClock() {
 void TfrmClock::showFaceParts() {
     // The dial and the hands are shown only in the analog mode: hidden, they
     // cost nothing when the digital clock is redrawn every second. (The
-    // text stays: it is empty in the analog mode, and showing it again
-    // would restyle it with the font it had when first shown.)
+    // clock draws the text itself; it is empty in the analog mode.)
     const bool analog = viewMode_ == vmAnalogClock;
     imgAnalogClock->setVisible(analog);
     pbArrows->setVisible(analog);

@@ -101,11 +101,15 @@ TfrmClock::TfrmClock(QWidget* parent) : QWidget(parent) {
     pbArrows->setObjectName(QStringLiteral("pbArrows"));
     pbArrows->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // The digital time: the label holds the text, its font and its colour,
+    // and the clock draws them itself with its background (paintEvent), so
+    // a second's redraw is one painter on one widget and no style sheet.
     lbClock = new QLabel(this);
     lbClock->setObjectName(QStringLiteral("lbClock"));
     lbClock->setAlignment(Qt::AlignCenter);
     lbClock->setAttribute(Qt::WA_TransparentForMouseEvents);
     lbClock->setAutoFillBackground(false);
+    lbClock->hide();
 
     showFaceParts();
     buildMenu();
@@ -245,6 +249,9 @@ void TfrmClock::applyClockFont() {
     lbClock->setPalette(pal);
     // The skin colours every label; the user's colour wins over it.
     lbClock->setStyleSheet(QStringLiteral("QLabel#lbClock { color: %1; }").arg(fontColor.name()));
+    laidText_.clear();  // laid out again in the new font
+    timeLayout_.clearLayout();
+    update();
 }
 
 void TfrmClock::loadSkin() {
@@ -270,12 +277,18 @@ void TfrmClock::loadSkin() {
 
 void TfrmClock::layoutDigital() {
     const QString text = formatLongTime(clock().now());
-    lbClock->setText(text);
+    if (text != lbClock->text()) {
+        lbClock->setText(text);
+        update();  // the clock draws the text
+    }
     const QFontMetrics fm(lbClock->font());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect full = screen ? screen->geometry() : QRect(0, 0, 1280, 1024);
     const QRect g(place(), size());
-    if (const auto r = TickGeometry({g.x(), g.y(), g.width(), g.height()}, fm.horizontalAdvance(text), fm.height(),
+    // The text is shaped once a second: its advance here, its drawing in
+    // paintEvent, from the same layout.
+    const int advance = qRound(layOutTime());
+    if (const auto r = TickGeometry({g.x(), g.y(), g.width(), g.height()}, advance, fm.height(),
                                     horisSpace(), vertSpace(), full.width(), full.height()))
         setGeometry(r->left, r->top, r->width, r->height);
 }
@@ -351,23 +364,64 @@ void TfrmClock::closeEvent(QCloseEvent* event) {
 
 void TfrmClock::paintEvent(QPaintEvent*) {
     if (viewMode_ != vmSysTrayClock && viewMode_ != vmFreeClock) return;
-    QPainter p(this);
     const QRect r = rect();
     const QColor colour = color();
-    p.fillRect(r, colour);
-    const Color base = fromQColor(colour);
-    const QColor light = toQColor(LightenColor(base, 60));
-    const QColor dark = toQColor(DarkenColor(base, 60));
-    // Two rings, each one pixel inside the one before: top and left light,
-    // bottom and right dark.
-    for (int k = 0; k < 2; ++k) {
-        const int l = r.left() + k, t = r.top() + k, rt = r.right() - k, b = r.bottom() - k;
-        if (rt < l || b < t) break;
-        p.fillRect(QRect(QPoint(l, t), QPoint(rt, t)), light);
-        p.fillRect(QRect(QPoint(l, t), QPoint(l, b)), light);
-        p.fillRect(QRect(QPoint(rt, t + 1), QPoint(rt, b)), dark);
-        p.fillRect(QRect(QPoint(l + 1, b), QPoint(rt, b)), dark);
+    const qreal ratio = devicePixelRatioF();
+    if (background_.isNull() || background_.deviceIndependentSize() != QSizeF(r.size()) ||
+        background_.devicePixelRatio() != ratio || backgroundColour_ != colour) {
+        background_ = QPixmap(r.size() * ratio);
+        background_.setDevicePixelRatio(ratio);
+        backgroundColour_ = colour;
+        QPainter b(&background_);
+        b.fillRect(r, colour);
+        const Color base = fromQColor(colour);
+        const QColor light = toQColor(LightenColor(base, 60));
+        const QColor dark = toQColor(DarkenColor(base, 60));
+        // Two rings, each one pixel inside the one before: top and left
+        // light, bottom and right dark.
+        for (int k = 0; k < 2; ++k) {
+            const int l = r.left() + k, t = r.top() + k, rt = r.right() - k, bt = r.bottom() - k;
+            if (rt < l || bt < t) break;
+            b.fillRect(QRect(QPoint(l, t), QPoint(rt, t)), light);
+            b.fillRect(QRect(QPoint(l, t), QPoint(l, bt)), light);
+            b.fillRect(QRect(QPoint(rt, t + 1), QPoint(rt, bt)), dark);
+            b.fillRect(QRect(QPoint(l + 1, bt), QPoint(rt, bt)), dark);
+        }
     }
+    QPainter p(this);
+    p.drawPixmap(0, 0, background_);
+    // The time, centred as a label draws its text (QPainter::drawText with
+    // Qt::AlignCenter): the line's top at half the room left over, its
+    // start at half the room its advance leaves.
+    if (lbClock->text().isEmpty()) return;
+    const qreal advance = layOutTime();
+    const QTextLine line = timeLayout_.lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    p.setPen(lbClock->palette().color(QPalette::WindowText));
+    line.draw(&p, QPointF(r.x() + (r.width() - advance) / 2, r.y() + (r.height() - height) / 2));
+}
+
+qreal TfrmClock::layOutTime() {
+    const QString text = lbClock->text();
+    if (text != laidText_ || timeLayout_.lineCount() == 0) {
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        timeLayout_.clearLayout();
+        timeLayout_.setText(text);
+        timeLayout_.setFont(QFont(lbClock->font(), this));
+        timeLayout_.setTextOption(option);
+        timeLayout_.setCacheEnabled(true);
+        timeLayout_.beginLayout();
+        QTextLine line = timeLayout_.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+        }
+        timeLayout_.endLayout();
+        laidText_ = text;
+    }
+    return timeLayout_.lineCount() ? timeLayout_.lineAt(0).horizontalAdvance() : 0.0;
 }
 
 void TfrmClock::resizeEvent(QResizeEvent* event) {

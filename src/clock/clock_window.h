@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPoint>
+#include <QPixmap>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -165,6 +167,17 @@ protected:
 
 private:
     QLabel* lbClock = nullptr;
+    // The digital time laid out once a second, for its width and for
+    // drawing; laidText_ is the text it holds (empty when it must be laid
+    // out again).
+    QTextLayout timeLayout_;
+    QString laidText_;
+    // The digital clock's background and frame, drawn again only when its
+    // size or colour changes.
+    QPixmap background_;
+    QColor backgroundColour_;
+    // Lays the label's text out (when it changed) and returns its advance.
+    qreal layOutTime();
     QLabel* imgAnalogClock = nullptr;
     ArrowsBox* pbArrows = nullptr;
     QTimer* tmrTime = nullptr;

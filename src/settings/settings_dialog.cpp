@@ -25,8 +25,6 @@
 
 namespace ostrel {
 
-TfrmSettings* frmSettings = nullptr;
-
 namespace {
 
 constexpr int kHelpContext = 8;
@@ -176,9 +174,7 @@ TfrmSettings::TfrmSettings(ClockView* clock) : QDialog(nullptr), clock_(clock) {
     setFixedSize(434, 325);
 }
 
-TfrmSettings::~TfrmSettings() {
-    if (frmSettings == this) frmSettings = nullptr;
-}
+TfrmSettings::~TfrmSettings() = default;
 
 void TfrmSettings::fitSize() {
     // At least the designed size; larger when the fonts or the skin need it.

@@ -181,7 +181,4 @@ private:
     SyncPage* syncPage_ = nullptr;
 };
 
-// The settings dialog, created by the application after the clock window.
-extern TfrmSettings* frmSettings;
-
 }  // namespace ostrel

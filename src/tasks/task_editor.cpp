@@ -25,8 +25,6 @@
 
 namespace ostrel {
 
-TfrmCreateToDo* frmCreateToDo = nullptr;
-
 namespace {
 
 QString refusalCaption() {

@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMetaEnum>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTranslator>
@@ -43,9 +42,15 @@ QObject* findControl(QWidget* form, const QString& name) {
 
 // The section a window reads: its name less a trailing "_1" .. "_99".
 QString sectionFor(const QWidget* form) {
-    static const QRegularExpression copySuffix(QStringLiteral("_[0-9]{1,2}$"));
     QString name = form->objectName();
-    name.remove(copySuffix);
+    qsizetype digits = 0;
+    while (digits < 3 && digits < name.size()) {
+        const QChar c = name[name.size() - 1 - digits];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+        ++digits;
+    }
+    if ((digits == 1 || digits == 2) && name.size() > digits && name[name.size() - 1 - digits] == QLatin1Char('_'))
+        name.chop(digits + 1);
     return name;
 }
 

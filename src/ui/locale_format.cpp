@@ -1,11 +1,68 @@
 #include "ui/locale_format.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
 namespace ostrel {
+
+// Written out rather than as regular expressions: the clock asks for these
+// formats at start, and a regular expression there costs its compiler's
+// code and memory for the whole run.
+
+namespace {
+// The blanks a pattern's \s stands for: ASCII ones only (a no-break space
+// between a time and its zone name stays).
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); }
+}  // namespace
+
+QString withoutTimeZone(const QString& format) {
+    // Every "t" run, with a bracket either side and the spaces around it.
+    QString out;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype k = i;
+        while (k < n && isBlank(format[k])) ++k;
+        if (k < n && format[k] == QLatin1Char('(')) ++k;
+        if (k < n && format[k] == QLatin1Char('t')) {
+            while (k < n && format[k] == QLatin1Char('t')) ++k;
+            if (k < n && format[k] == QLatin1Char(')')) ++k;
+            while (k < n && isBlank(format[k])) ++k;
+            i = k;
+            continue;
+        }
+        out += format[i++];
+    }
+    return out;
+}
+
+QString withoutSeconds(const QString& format) {
+    // Every "s" run with what separates it from the field before (anything
+    // but a letter or a quote) and the fraction after it (".zzz").
+    const auto letterOrQuote = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               c == QLatin1Char('\'');
+    };
+    QString out;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype k = i;
+        while (k < n && !letterOrQuote(format[k])) ++k;
+        if (k < n && format[k] == QLatin1Char('s')) {
+            while (k < n && format[k] == QLatin1Char('s')) ++k;
+            if (k + 1 < n && format[k] == QLatin1Char('.') && format[k + 1] == QLatin1Char('z')) {
+                ++k;
+                while (k < n && format[k] == QLatin1Char('z')) ++k;
+            }
+            i = k;
+            continue;
+        }
+        out += format[i++];
+    }
+    return out;
+}
 
 QString longTimeFormat() {
     // Asked every second by the clock and for every drawn cell of a list: the
@@ -15,9 +72,7 @@ QString longTimeFormat() {
     const QString f = QLocale::system().timeFormat(QLocale::LongFormat);
     if (f != raw || cleaned.isEmpty()) {
         // Drop time-zone names ("t", "tt", "ttt", "tttt") and what separates them.
-        static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?\\s*"));
-        QString c = f;
-        c.remove(zone);
+        QString c = withoutTimeZone(f);
         if (!c.contains(QLatin1Char('s'))) c = QStringLiteral("HH:mm:ss");
         raw = f;
         cleaned = c.trimmed();
@@ -30,13 +85,9 @@ QString shortTimeFormat() {
     static QString cleaned;
     const QString f = QLocale::system().timeFormat(QLocale::ShortFormat);
     if (f != raw || cleaned.isEmpty()) {
-        static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?\\s*"));
         // Times of the short form are to the minute: seconds (and what
         // separates them) go too, as in the C locale's "HH:mm:ss".
-        static const QRegularExpression seconds(QStringLiteral("[^a-zA-Z']*s+(\\.z+)?"));
-        QString c = f;
-        c.remove(zone);
-        c.remove(seconds);
+        QString c = withoutSeconds(withoutTimeZone(f));
         if (!c.contains(QLatin1Char('m'))) c = QStringLiteral("HH:mm");
         raw = f;
         cleaned = c.trimmed();

@@ -16,6 +16,11 @@ QString longDateFormat();
 // name.
 QString shortTimeFormat();
 QString shortDateFormat();
+// A time format less its time-zone names ("t" runs, with the brackets and
+// the spaces around them), and less its seconds (the "s" run, what
+// separates it from the field before and a ".zzz" after it).
+QString withoutTimeZone(const QString& format);
+QString withoutSeconds(const QString& format);
 
 QDateTime toQDateTime(DateTime dt);
 DateTime fromQDateTime(const QDateTime& dt);

@@ -183,7 +183,6 @@ private slots:
         } faults[] = {
             {"database in use", "is in use by another program"},
             {"damaged database", "is damaged"},
-            {"damaged notes", "The notes file could not be read"},
             {"locked during the start-up pass", "locked"},
         };
         const struct {
@@ -213,10 +212,6 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.seek(f.size() - 2048));
             f.write(QByteArray(2048, '\xAB'));
-        } else if (fault == QLatin1String("damaged notes")) {
-            QFile f(app.root + QStringLiteral("/pockerbook.rtf"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("just some text\n");
         } else {
             // A reminder due at start whose answer cannot be written while
             // another program holds the write lock.

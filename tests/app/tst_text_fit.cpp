@@ -20,6 +20,7 @@
 #include "base/language_texts.h"
 #include "data/data_module.h"
 #include "fixture_db.h"
+#include "lazy_forms.h"
 #include "recording_dialogs.h"
 #include "settings/settings_dialog.h"
 #include "tasks/reminder_window.h"
@@ -120,12 +121,13 @@ private slots:
 
         ostrel::testing::RecordingDialogs dialogs;
         createForms();
+        ostrel::testing::makeEveryForm();
         TTaskParams params{1, QStringLiteral("Title"), QStringLiteral("Comment"), 45000.5};
         QPointer<TfrmToDo> reminder = ShowReminder(params, QStringLiteral("x"));
 
         QStringList problems;
         std::vector<QWidget*> windows = applicationForms();
-        windows.push_back(frmSettings);
+        windows.push_back(frmSettings());
         windows.push_back(reminder);
         for (QWidget* w : windows) {
             if (!w || w->objectName() == QLatin1String("frmClock")) continue;

@@ -115,21 +115,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(frmClock));
         QWindow* clockWindow = frmClock->windowHandle();
 
-        frmToDoList->show();
-        QCOMPARE(frmToDoList->windowHandle()->transientParent(), clockWindow);
-        frmCreateToDo->OpenForNewTask();
-        QCOMPARE(frmCreateToDo->windowHandle()->transientParent(), clockWindow);
-        frmSettings->show();
-        QCOMPARE(frmSettings->windowHandle()->transientParent(), clockWindow);
-        frmSettings->reject();
-        frmCreateToDo->hide();
-        frmToDoList->hide();
+        frmToDoList()->show();
+        QCOMPARE(frmToDoList()->windowHandle()->transientParent(), clockWindow);
+        frmCreateToDo()->OpenForNewTask();
+        QCOMPARE(frmCreateToDo()->windowHandle()->transientParent(), clockWindow);
+        frmSettings()->show();
+        QCOMPARE(frmSettings()->windowHandle()->transientParent(), clockWindow);
+        frmSettings()->reject();
+        frmCreateToDo()->hide();
+        frmToDoList()->hide();
         // Every window, the help and the pocket book too, of a kind the
         // transient parent holds for.
         HelpWindow* help = helpWindow();
         QVERIFY(help);
-        for (QWidget* w : {static_cast<QWidget*>(help), static_cast<QWidget*>(frmPocketBook),
-                           static_cast<QWidget*>(frmToDoList), static_cast<QWidget*>(frmSettings)}) {
+        for (QWidget* w : {static_cast<QWidget*>(help), static_cast<QWidget*>(frmPocketBook()),
+                           static_cast<QWidget*>(frmToDoList()), static_cast<QWidget*>(frmSettings())}) {
             w->show();
             QCOMPARE(w->windowHandle()->transientParent(), clockWindow);
             QVERIFY2(keptTransient(w), qPrintable(w->objectName()));
@@ -138,9 +138,9 @@ private slots:
 
         // The clock in the notification area: nothing to open above.
         frmClock->setViewMode(vmSysTrayIcon);
-        frmToDoList->show();
-        QCOMPARE(frmToDoList->windowHandle()->transientParent(), nullptr);
-        frmToDoList->hide();
+        frmToDoList()->show();
+        QCOMPARE(frmToDoList()->windowHandle()->transientParent(), nullptr);
+        frmToDoList()->hide();
         destroyForms();
     }
 
@@ -166,25 +166,25 @@ private slots:
         ostrel::testing::RecordingDialogs dialogs;
         createForms();
         QWidget* w = nullptr;
-        for (QWidget* form : {static_cast<QWidget*>(frmPocketBook), static_cast<QWidget*>(helpWindow()),
-                              static_cast<QWidget*>(frmToDoList), static_cast<QWidget*>(frmSchedule),
-                              static_cast<QWidget*>(frmHolidayList), static_cast<QWidget*>(frmAddressBook)})
+        for (QWidget* form : {static_cast<QWidget*>(frmPocketBook()), static_cast<QWidget*>(helpWindow()),
+                              static_cast<QWidget*>(frmToDoList()), static_cast<QWidget*>(frmSchedule()),
+                              static_cast<QWidget*>(frmHolidayList()), static_cast<QWidget*>(frmAddressBook())})
             if (form->objectName() == window) w = form;
         QVERIFY(w);
         w->show();
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QWidget* focus = w->focusWidget() ? w->focusWidget() : w;
-        if (w == frmPocketBook) {
-            focus = child<QWidget>(*frmPocketBook, "Editor");
+        if (w == frmPocketBook()) {
+            focus = child<QWidget>(*frmPocketBook(), "Editor");
             focus->setFocus();
             QTest::keyClicks(focus, QStringLiteral("Milk"));
         }
         QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY2(!w->isVisible(), qPrintable(window));
-        if (w == frmPocketBook) {
-            frmPocketBook->waitForSaves();
-            QVERIFY(!frmPocketBook->hasUnsavedChanges());
+        if (w == frmPocketBook()) {
+            frmPocketBook()->waitForSaves();
+            QVERIFY(!frmPocketBook()->hasUnsavedChanges());
             QVERIFY(notesText().find("Milk") != std::string::npos);
         }
         destroyForms();
@@ -213,7 +213,7 @@ private slots:
         for (const QSize s : {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)}) QVERIFY(sizes.contains(s));
         // Nothing larger: each size travels to the display with every window.
         for (const QSize s : sizes) QVERIFY(s.width() <= 64 && s.height() <= 64);
-        QCOMPARE(frmToDoList->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+        QCOMPARE(frmToDoList()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
         destroyForms();
     }
 
@@ -223,10 +223,10 @@ private slots:
         writeSettings("[General]\nProgramView=1\n");
         ostrel::testing::RecordingDialogs dialogs;
         createForms();
-        frmNewHoliday->OpenForNewHoliday();
-        QApplication::setActiveWindow(frmNewHoliday);
-        QVERIFY(QTest::qWaitForWindowActive(frmNewHoliday));
-        QPlainTextEdit* box = child<QPlainTextEdit>(*frmNewHoliday, "memComment");
+        frmNewHoliday()->OpenForNewHoliday();
+        QApplication::setActiveWindow(frmNewHoliday());
+        QVERIFY(QTest::qWaitForWindowActive(frmNewHoliday()));
+        QPlainTextEdit* box = child<QPlainTextEdit>(*frmNewHoliday(), "memComment");
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("b"));
         QTest::keyClick(box, Qt::Key_Tab);
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(QApplication::focusWidget() != box);
         for (QPlainTextEdit* e : QApplication::activeWindow()->findChildren<QPlainTextEdit*>())
             QVERIFY(e->tabChangesFocus());
-        frmNewHoliday->hide();
+        frmNewHoliday()->hide();
         destroyForms();
     }
 };

@@ -122,7 +122,7 @@ private slots:
         ScopedFakeClock fake(at(10, 10, 30));
         ostrel::testing::ClockWindow clockWindow;
         TfrmClock& clock = clockWindow.clock;
-        child<QRadioButton>(*frmSettings, "rbFreeClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbFreeClock")->setChecked(true);
         QVERIFY(child<QLabel>(clock, "imgAnalogClock")->pixmap().isNull());
         clock.resize(96, 96);
         QImage box(96, 96, QImage::Format_RGB32);

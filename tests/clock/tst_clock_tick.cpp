@@ -101,6 +101,32 @@ private slots:
         QCOMPARE(frmClock->scheduleTick(), 1 + 2);
     }
 
+    // The clock draws its time itself: a tick that changes the text repaints
+    // the window, and what it shows is the new time.
+    void aTickRepaintsTheTimeItShows() {
+        makeClock(3);
+        QVERIFY(QTest::qWaitForWindowExposed(frmClock));
+        QCoreApplication::processEvents();
+        const QImage before = frmClock->grab().toImage();
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        frmClock->installEventFilter(&counter);
+        fake->get().advanceMs(700 + 10);
+        frmClock->tmrTimeTimer();
+        QVERIFY(counter.paints > 0);
+        QVERIFY(frmClock->grab().toImage() != before);
+        // The same second again: nothing to draw.
+        counter.paints = 0;
+        frmClock->tmrTimeTimer();
+        QCOMPARE(counter.paints, 0);
+        frmClock->removeEventFilter(&counter);
+    }
+
     void nothingTicksWhileTheClockIsHidden_data() {
         QTest::addColumn<int>("programView");
         QTest::addColumn<int>("hiddenDelay");  // -1: no tick at all

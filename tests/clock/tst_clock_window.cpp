@@ -62,7 +62,7 @@ private slots:
         QVERIFY(trayIconShown(clock));
         QVERIFY(!clock.showOnStart());
         QVERIFY(!clock.isVisible());
-        QVERIFY(!child<QCheckBox>(*frmSettings, "cbAutorun")->isChecked());
+        QVERIFY(!child<QCheckBox>(*frmSettings(), "cbAutorun")->isChecked());
         const QFont f = child<QLabel>(clock, "lbClock")->font();
         QCOMPARE(f.family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(f.pointSize(), 8);
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmFreeClock));
         QVERIFY(clock.isVisible());
         QVERIFY(!trayIconShown(clock));
-        QVERIFY(child<QRadioButton>(*frmSettings, "rbFreeClock")->isChecked());
+        QVERIFY(child<QRadioButton>(*frmSettings(), "rbFreeClock")->isChecked());
     }
 
     // A panel that starts after the program at login: the floating clock
@@ -126,7 +126,7 @@ private slots:
             QVERIFY(!clock.isVisible());
             QVERIFY(trayIconShown(clock));
             QVERIFY(!wait->isActive());
-            QVERIFY(child<QRadioButton>(*frmSettings, "rbSysTrayIcon")->isChecked());
+            QVERIFY(child<QRadioButton>(*frmSettings(), "rbSysTrayIcon")->isChecked());
 
             // The tray goes again: the floating clock, looked for a limited time.
             available = false;
@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(clock.pos(), QPoint(0, 1024 - clock.height()));
         QTest::mouseRelease(&clock, Qt::LeftButton, {}, QPoint(4, 4));
 
-        child<QRadioButton>(*frmSettings, "rbSysTrayClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbSysTrayClock")->setChecked(true);
         const QPoint before = clock.pos();
         QTest::mousePress(&clock, Qt::LeftButton, {}, QPoint(4, 4));
         QMouseEvent away(QEvent::MouseMove, QPointF(4, 4), QPointF(4, 4), QPointF(600, 600), Qt::NoButton,
@@ -555,9 +555,7 @@ private slots:
         ostrel::testing::TempDir db("clock menu");
         ostrel::testing::createOrganizerDatabase(db.path() / "Tamo.qdb");
         DataModule1 = new TDataModule1(QString::fromStdString((db.path() / "Tamo.qdb").string()));
-        frmCreateToDo = new TfrmCreateToDo(DataModule1->tasks());
-        frmToDoList = new TfrmToDoList(DataModule1->tasks(), frmCreateToDo);
-        installAppCommands();  // the menu asks the application for the windows
+        installAppCommands();  // the menu asks the application for the windows, made on first use
         {
             ostrel::testing::ClockWindow clockWindow;
             TfrmClock& clock = clockWindow.clock;
@@ -565,18 +563,19 @@ private slots:
             TaskRow task;
             task.Title = QStringLiteral("earlier");
             const auto id = static_cast<std::int32_t>(DataModule1->tasks().insertTask(task));
-            frmCreateToDo->OpenForTask(id);
-            QCOMPARE(frmCreateToDo->editedTaskId(), id);
-            frmCreateToDo->hide();
+            QCOMPARE(madeForm(LazyForm::ToDoList), nullptr);
+            frmCreateToDo()->OpenForTask(id);
+            QCOMPARE(frmCreateToDo()->editedTaskId(), id);
+            frmCreateToDo()->hide();
             child<QAction>(clock, "miToDo")->trigger();
-            QVERIFY(frmCreateToDo->isVisible());
-            QCOMPARE(frmCreateToDo->editedTaskId(), 0);
+            QVERIFY(frmCreateToDo()->isVisible());
+            QCOMPARE(frmCreateToDo()->editedTaskId(), 0);
             child<QAction>(clock, "miViewToDoList")->trigger();
-            QVERIFY(frmToDoList->isVisible());
+            QVERIFY(madeForm(LazyForm::ToDoList) && madeForm(LazyForm::ToDoList)->isVisible());
         }
         setCommandHandler({});
-        ostrel::testing::destroyGlobal(frmToDoList);
-        ostrel::testing::destroyGlobal(frmCreateToDo);
+        delete madeForm(LazyForm::ToDoList);
+        delete madeForm(LazyForm::CreateToDo);
         ostrel::testing::destroyGlobal(DataModule1);
     }
 
@@ -601,7 +600,7 @@ private slots:
         };
         QVERIFY(count(qRgb(255, 0, 255)) > 20);
         QVERIFY(count(qRgb(255, 0, 0)) > 100);
-        frmSettings->findChild<QRadioButton*>("rbAnalogClock")->setChecked(true);
+        frmSettings()->findChild<QRadioButton*>("rbAnalogClock")->setChecked(true);
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmAnalogClock));
         clock.tmrTimeTimer();
         QCOMPARE(count(qRgb(255, 0, 255)), 0);
@@ -621,7 +620,7 @@ private slots:
         QVERIFY2(ini.contains("Left=321"), ini.constData());
         QVERIFY2(ini.contains("Top=123"), ini.constData());
         QVERIFY2(ini.contains("VertSpace=9"), ini.constData());  // view only: the rest stays
-        QVERIFY(frmSettings == nullptr);
+        QVERIFY(frmSettings() == nullptr);
 
         // The end of the desktop session saves the same.
         {

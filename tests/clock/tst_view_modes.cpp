@@ -71,16 +71,16 @@ int hostWindows() {
 QList<QWidget*> shownWindows() {
     QList<QWidget*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w != frmSettings) out << w;
+        if (w->isVisible() && w != frmSettings()) out << w;
     return out;
 }
 
 QRadioButton* button(std::uint8_t mode) {
     switch (mode) {
-        case vmSysTrayIcon: return child<QRadioButton>(*frmSettings, "rbSysTrayIcon");
-        case vmSysTrayClock: return child<QRadioButton>(*frmSettings, "rbSysTrayClock");
-        case vmFreeClock: return child<QRadioButton>(*frmSettings, "rbFreeClock");
-        default: return child<QRadioButton>(*frmSettings, "rbAnalogClock");
+        case vmSysTrayIcon: return child<QRadioButton>(*frmSettings(), "rbSysTrayIcon");
+        case vmSysTrayClock: return child<QRadioButton>(*frmSettings(), "rbSysTrayClock");
+        case vmFreeClock: return child<QRadioButton>(*frmSettings(), "rbFreeClock");
+        default: return child<QRadioButton>(*frmSettings(), "rbAnalogClock");
     }
 }
 
@@ -258,7 +258,7 @@ private slots:
         const QRect before = mode == vmSysTrayClock ? taskbarEmbedding().host()->geometry() : clock.geometry();
         checkMode(clock, std::uint8_t(mode));
 
-        child<QRadioButton>(*frmSettings, "rbAnalogClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbAnalogClock")->setChecked(true);
         QCOMPARE(dialogs.messages.size(), std::size_t(1));
         QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("Analog_clock.jpg")));
         // In plain words (the English text: no language files here), the
@@ -272,7 +272,7 @@ private slots:
 
         // With the picture mended the switch goes through.
         putDial(shippedDial());
-        child<QRadioButton>(*frmSettings, "rbAnalogClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbAnalogClock")->setChecked(true);
         checkMode(clock, vmAnalogClock);
     }
 
@@ -328,7 +328,7 @@ private slots:
 
         // The switch and OK, while the dialog runs as the menu runs it.
         bool shownWhileOpen = false;
-        QTimer::singleShot(0, frmSettings, [&] {
+        QTimer::singleShot(0, frmSettings(), [&] {
             button(std::uint8_t(to))->click();
             if (QWidget* shown = clockOnDisplay(clock)) {
                 QDeadlineTimer deadline(10000);
@@ -337,9 +337,9 @@ private slots:
                 QTest::qWait(200);
                 shownWhileOpen = true;
             }
-            child<QPushButton>(*frmSettings, "btnOK")->click();
+            child<QPushButton>(*frmSettings(), "btnOK")->click();
         });
-        frmSettings->execDialog();
+        frmSettings()->execDialog();
         QVERIFY2(dialogs.messages.empty(), dialogs.messages.empty() ? "" : qPrintable(dialogs.messages[0].text));
         QCOMPARE(int(clock.viewMode()), to);
         QVERIFY2(shownWhileOpen, "the clock was not on the display while the dialog was open");

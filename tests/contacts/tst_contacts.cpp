@@ -877,23 +877,23 @@ private slots:
         ostrel::testing::createOrganizerDatabase((env.dir.path() + QStringLiteral("/Tamo.qdb")).toStdString());
         createForms();
         child<QAction>(*frmClock, "miAddresBook")->trigger();
-        QVERIFY(frmAddressBook->isVisible());
-        QCOMPARE(frmAddressBook->pos(), QPoint(55, 75));
+        QVERIFY(frmAddressBook()->isVisible());
+        QCOMPARE(frmAddressBook()->pos(), QPoint(55, 75));
         bool refused = false;
         bool closed = false;
-        QTimer::singleShot(0, frmPersonEdit, [&] {
-            frmPersonEdit->close();
-            refused = frmPersonEdit->isVisible();
+        QTimer::singleShot(0, frmPersonEdit(), [&] {
+            frmPersonEdit()->close();
+            refused = frmPersonEdit()->isVisible();
             frmClock->endSession();
-            frmPersonEdit->close();
-            closed = !frmPersonEdit->isVisible();
-            if (!closed) frmPersonEdit->reject();
+            frmPersonEdit()->close();
+            closed = !frmPersonEdit()->isVisible();
+            if (!closed) frmPersonEdit()->reject();
         });
-        frmAddressBook->tbAddClick();
+        frmAddressBook()->tbAddClick();
         QVERIFY(refused);
         QVERIFY(closed);
         destroyForms();
-        QVERIFY(!frmAddressBook && !frmPersonEdit && !frmViewPerson);
+        QVERIFY(!frmAddressBook() && !frmPersonEdit() && !frmViewPerson());
     }
 };
 

@@ -608,19 +608,21 @@ private slots:
         RecordingDialogs dialogs;
         ostrel::testing::createOrganizerDatabase(databaseFilePath().toStdString());
         createForms();
-        QVERIFY(frmPocketBook);
-        QCOMPARE(applicationForms().back(), static_cast<QWidget*>(frmPocketBook));
-        QVERIFY(!frmPocketBook->isVisible());
+        // Made by the command, the settings dialog afterwards.
+        QCOMPARE(madeForm(LazyForm::PocketBook), nullptr);
         runCommand(AppCommand::ShowPocketBook);
-        QVERIFY(frmPocketBook->isVisible());
+        QVERIFY(frmPocketBook());
+        QCOMPARE(applicationForms().back(), static_cast<QWidget*>(frmPocketBook()));
+        QVERIFY(frmPocketBook()->isVisible());
+        QCOMPARE(madeForm(LazyForm::Settings), nullptr);
         dialogs.colorAnswer = QColor(10, 20, 30);
-        frmSettings->btnBgdColorClick();
-        QCOMPARE(frmPocketBook->editorColor(), QColor(10, 20, 30));
+        frmSettings()->btnBgdColorClick();
+        QCOMPARE(frmPocketBook()->editorColor(), QColor(10, 20, 30));
         dialogs.colorAnswer = QColor(200, 100, 0);
-        frmSettings->btnPBFontColorClick();
-        QCOMPARE(frmPocketBook->editorFontColor(), QColor(200, 100, 0));
+        frmSettings()->btnPBFontColorClick();
+        QCOMPARE(frmPocketBook()->editorFontColor(), QColor(200, 100, 0));
         destroyForms();
-        QVERIFY(!frmPocketBook);
+        QVERIFY(!frmPocketBook());
         const QByteArray ini = env.readSettings();
         QVERIFY2(ini.contains("Color=1971210") && ini.contains("FontColor=25800"), ini.constData());
     }

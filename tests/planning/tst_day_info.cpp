@@ -45,6 +45,9 @@ double at(double day, int hour, int minute) { return combineDateTime(day, (hour 
 class TestDayInfo : public QObject {
     Q_OBJECT
 private:
+    // The windows this test makes by hand, in the application's names.
+    TfrmDayInfo* frmDayInfo = nullptr;
+    TfrmSchedule* frmSchedule = nullptr;
     std::unique_ptr<ostrel::testing::TempDir> dir;
     std::unique_ptr<ScopedFakeClock> clock;
     std::unique_ptr<RecordingDialogs> dialogs;

@@ -69,8 +69,8 @@ private:
     // Runs for each reminder when set, instead of recording it.
     std::function<void(const TTaskParams&, const QString&)> onReminder;
 
-    TfrmNewHoliday* editor() { return frmNewHoliday; }
-    TfrmHolidayList* list() { return frmHolidayList; }
+    TfrmNewHoliday* editor() { return frmNewHoliday(); }
+    TfrmHolidayList* list() { return frmHolidayList(); }
     QString dbPath() const { return env->dir.path() + QStringLiteral("/Tamo.qdb"); }
 
     std::vector<Stored> rows() {
@@ -135,8 +135,8 @@ private slots:
     }
     void cleanup() {
         setCommandHandler({});
-        ostrel::testing::destroyGlobal(frmHolidayList);
-        ostrel::testing::destroyGlobal(frmNewHoliday);
+        delete madeForm(LazyForm::HolidayList);
+        delete madeForm(LazyForm::NewHoliday);
         ostrel::testing::destroyGlobal(frmClock);
         ostrel::testing::destroyGlobal(reminderEngine);
         ostrel::testing::destroyGlobal(DataModule1);

@@ -47,6 +47,8 @@ int rowOf(int hour, int minute) { return (hour * 60 + minute) / 30 + 1; }
 class TestSchedule : public QObject {
     Q_OBJECT
 private:
+    // The windows this test makes by hand, in the application's names.
+    TfrmSchedule* frmSchedule = nullptr;
     std::unique_ptr<ostrel::testing::TempDir> dir;
     std::unique_ptr<ScopedFakeClock> clock;
     std::unique_ptr<RecordingDialogs> dialogs;

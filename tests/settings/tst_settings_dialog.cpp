@@ -73,8 +73,8 @@ private slots:
         QCOMPARE(trayIconShown(clock), mode == vmSysTrayIcon);
         QCOMPARE(clock.showOnStart(), mode != vmSysTrayIcon);
         for (QRadioButton* rb :
-             {child<QRadioButton>(*frmSettings, "rbSysTrayIcon"), child<QRadioButton>(*frmSettings, "rbSysTrayClock"),
-              child<QRadioButton>(*frmSettings, "rbFreeClock"), child<QRadioButton>(*frmSettings, "rbAnalogClock")})
+             {child<QRadioButton>(*frmSettings(), "rbSysTrayIcon"), child<QRadioButton>(*frmSettings(), "rbSysTrayClock"),
+              child<QRadioButton>(*frmSettings(), "rbFreeClock"), child<QRadioButton>(*frmSettings(), "rbAnalogClock")})
             QCOMPARE(rb->isChecked(), rb->objectName() == button);
     }
 
@@ -84,10 +84,10 @@ private slots:
         env.writeSettings("[Clock]\nVertSpace=40\nHorisSpace=-3\n");
         ostrel::testing::ClockWindow clockWindow;
         TfrmClock& clock = clockWindow.clock;
-        QCOMPARE(child<QSpinBox>(*frmSettings, "seVertSpace")->value(), 15);
+        QCOMPARE(child<QSpinBox>(*frmSettings(), "seVertSpace")->value(), 15);
         QCOMPARE(clock.vertSpace(), 15);
         QCOMPARE(clock.horisSpace(), 0);
-        frmSettings->btnOKClick();
+        frmSettings()->btnOKClick();
         QCOMPARE(ini().readInteger("Clock", "VertSpace", -1), 15);
         QCOMPARE(ini().readInteger("Clock", "HorisSpace", -1), 0);
     }
@@ -100,20 +100,20 @@ private slots:
         {
             ostrel::testing::ClockWindow clockWindow;
             TfrmClock& clock = clockWindow.clock;
-            child<QRadioButton>(*frmSettings, "rbFreeClock")->setChecked(true);
+            child<QRadioButton>(*frmSettings(), "rbFreeClock")->setChecked(true);
             clock.move(40, 50);
-            child<QSpinBox>(*frmSettings, "seVertSpace")->setValue(5);
-            child<QSpinBox>(*frmSettings, "seHorisSpase")->setValue(11);
+            child<QSpinBox>(*frmSettings(), "seVertSpace")->setValue(5);
+            child<QSpinBox>(*frmSettings(), "seHorisSpase")->setValue(11);
             QFont f(QStringLiteral("DejaVu Serif"), 14);
             f.setItalic(true);
             dialogs.fontAnswer = f;
-            frmSettings->btnSelectFontClick();
+            frmSettings()->btnSelectFontClick();
             dialogs.colorAnswer = QColor(10, 20, 30);
-            frmSettings->btnSelectColorClick();
-            child<QCheckBox>(*frmSettings, "chbAutohidePanel")->setChecked(true);
-            child<QCheckBox>(*frmSettings, "cbAutorun")->setChecked(true);
+            frmSettings()->btnSelectColorClick();
+            child<QCheckBox>(*frmSettings(), "chbAutohidePanel")->setChecked(true);
+            child<QCheckBox>(*frmSettings(), "cbAutorun")->setChecked(true);
             SetCurrentLanguage(QStringLiteral("Deutsch"));
-            frmSettings->btnOKClick();
+            frmSettings()->btnOKClick();
             SetCurrentLanguage(QStringLiteral("English"));
         }
         const IniFile f = ini();
@@ -142,8 +142,8 @@ private slots:
         QVERIFY(child<QLabel>(clock, "lbClock")->font().italic());
         QVERIFY(!child<QLabel>(clock, "lbClock")->font().bold());
         QCOMPARE(clock.color(), QColor(10, 20, 30));
-        QVERIFY(child<QCheckBox>(*frmSettings, "chbAutohidePanel")->isChecked());
-        QVERIFY(child<QCheckBox>(*frmSettings, "cbAutorun")->isChecked());
+        QVERIFY(child<QCheckBox>(*frmSettings(), "chbAutohidePanel")->isChecked());
+        QVERIFY(child<QCheckBox>(*frmSettings(), "cbAutorun")->isChecked());
     }
 
     // The [Reminders] keys as the file holds them, shown by their controls
@@ -169,9 +169,9 @@ private slots:
         RecordingDialogs dialogs;
         env.writeSettings(QByteArray("[Reminders]\n") + file.toUtf8());
         ostrel::testing::ClockWindow clockWindow;
-        auto* cbNotify = child<QCheckBox>(*frmSettings, "cbNotify");
-        auto* cbSound = child<QCheckBox>(*frmSettings, "cbSound");
-        auto* seDays = child<QSpinBox>(*frmSettings, "seBirthdayDays");
+        auto* cbNotify = child<QCheckBox>(*frmSettings(), "cbNotify");
+        auto* cbSound = child<QCheckBox>(*frmSettings(), "cbSound");
+        auto* seDays = child<QSpinBox>(*frmSettings(), "seBirthdayDays");
         QCOMPARE(cbNotify->isChecked(), notify);
         QCOMPARE(cbSound->isChecked(), sound);
         QCOMPARE(seDays->value(), days);
@@ -182,7 +182,7 @@ private slots:
         seDays->setValue(7);
         QCOMPARE(reminderNotifyOn(), !notify);
         QCOMPARE(reminderBirthdayDays(), 7);
-        frmSettings->btnCancelClick();
+        frmSettings()->btnCancelClick();
         QCOMPARE(reminderNotifyOn(), notify);
         QCOMPARE(reminderSoundOn(), sound);
         QCOMPARE(reminderBirthdayDays(), days);
@@ -192,7 +192,7 @@ private slots:
         cbNotify->setChecked(!notify);
         cbSound->setChecked(!sound);
         seDays->setValue(7);
-        frmSettings->btnOKClick();
+        frmSettings()->btnOKClick();
         const IniFile f = ini();
         QCOMPARE(f.readInteger("Reminders", "Notify", -1), notify ? 0 : 1);
         QCOMPARE(f.readInteger("Reminders", "Sound", -1), sound ? 0 : 1);
@@ -207,25 +207,25 @@ private slots:
         RecordingDialogs dialogs;
         ostrel::testing::ClockWindow clockWindow;
         TfrmClock& clock = clockWindow.clock;
-        child<QListWidget>(*frmSettings, "lbxSettings")->setCurrentRow(2);
+        child<QListWidget>(*frmSettings(), "lbxSettings")->setCurrentRow(2);
         dialogs.fontAnswer = QFont(QStringLiteral("DejaVu Sans"), 12);
         bool modal = false, visibleAfterFont = false;
         int page = -1;
         QString language;
-        QTimer::singleShot(0, frmSettings, [&] {
-            modal = frmSettings->isModal() && frmSettings->isVisible();
-            page = child<QStackedWidget>(*frmSettings, "Notebook1")->currentIndex();
-            language = child<DropDownComboBox>(*frmSettings, "cbLang")->currentText();
-            child<QPushButton>(*frmSettings, "btnSelectFont")->click();
-            visibleAfterFont = frmSettings->isVisible();
-            child<QPushButton>(*frmSettings, "btnOK")->click();
+        QTimer::singleShot(0, frmSettings(), [&] {
+            modal = frmSettings()->isModal() && frmSettings()->isVisible();
+            page = child<QStackedWidget>(*frmSettings(), "Notebook1")->currentIndex();
+            language = child<DropDownComboBox>(*frmSettings(), "cbLang")->currentText();
+            child<QPushButton>(*frmSettings(), "btnSelectFont")->click();
+            visibleAfterFont = frmSettings()->isVisible();
+            child<QPushButton>(*frmSettings(), "btnOK")->click();
         });
         clock.miSettingClick();
         QVERIFY(modal);
         QCOMPARE(page, 0);
         QCOMPARE(language, CurrentLanguage());
         QVERIFY(visibleAfterFont);
-        QVERIFY(!frmSettings->isVisible());
+        QVERIFY(!frmSettings()->isVisible());
         QCOMPARE(child<QLabel>(clock, "lbClock")->font().pointSize(), 12);
         QCOMPARE(ini().readInteger("Clock", "FontSize", 0), 12);
         QCOMPARE(ini().readString("Clock", "FontName", ""), std::string("DejaVu Sans"));
@@ -236,13 +236,13 @@ private slots:
         RecordingDialogs dialogs;
         setAutostart(QStringLiteral("/opt/other copy/ostrel-organizer"));
         ostrel::testing::ClockWindow clockWindow;
-        QVERIFY(!child<QCheckBox>(*frmSettings, "cbAutorun")->isChecked());
-        frmSettings->btnOKClick();
+        QVERIFY(!child<QCheckBox>(*frmSettings(), "cbAutorun")->isChecked());
+        frmSettings()->btnOKClick();
         QVERIFY(!QFile::exists(autostartEntryPath()));
         // Our own path is recognised.
         setAutostart(exePath());
-        frmSettings->LoadSettings();
-        QVERIFY(child<QCheckBox>(*frmSettings, "cbAutorun")->isChecked());
+        frmSettings()->LoadSettings();
+        QVERIFY(child<QCheckBox>(*frmSettings(), "cbAutorun")->isChecked());
     }
 
     void cancelRestoresTheFileButKeepsPocketBookColours() {
@@ -253,25 +253,25 @@ private slots:
         TfrmClock& clock = clockWindow.clock;
         QColor pocketBook;
         int pocketBookCalls = 0;
-        frmSettings->applyPocketBookColor = [&](const QColor& c) { pocketBook = c, ++pocketBookCalls; };
+        frmSettings()->applyPocketBookColor = [&](const QColor& c) { pocketBook = c, ++pocketBookCalls; };
 
         dialogs.colorAnswer = QColor(1, 2, 3);
-        frmSettings->btnBgdColorClick();
+        frmSettings()->btnBgdColorClick();
         QCOMPARE(pocketBook, QColor(1, 2, 3));
-        QCOMPARE(child<ColorSwatch>(*frmSettings, "shColor3")->color(), QColor(1, 2, 3));
-        frmSettings->btnSelectColorClick();
+        QCOMPARE(child<ColorSwatch>(*frmSettings(), "shColor3")->color(), QColor(1, 2, 3));
+        frmSettings()->btnSelectColorClick();
         QCOMPARE(clock.color(), QColor(1, 2, 3));
-        child<QSpinBox>(*frmSettings, "seVertSpace")->setValue(12);
+        child<QSpinBox>(*frmSettings(), "seVertSpace")->setValue(12);
         QCOMPARE(clock.vertSpace(), 12);
-        child<QRadioButton>(*frmSettings, "rbSysTrayIcon")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbSysTrayIcon")->setChecked(true);
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmSysTrayIcon));
 
-        frmSettings->btnCancelClick();
+        frmSettings()->btnCancelClick();
         QCOMPARE(clock.color(), QColor(255, 0, 0));
         QCOMPARE(clock.vertSpace(), 4);
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmFreeClock));
-        QCOMPARE(child<ColorSwatch>(*frmSettings, "shColor3")->color(), QColor(0, 255, 0));
-        QCOMPARE(child<ColorSwatch>(*frmSettings, "shColor4")->color(), QColor(0, 255, 0));
+        QCOMPARE(child<ColorSwatch>(*frmSettings(), "shColor3")->color(), QColor(0, 255, 0));
+        QCOMPARE(child<ColorSwatch>(*frmSettings(), "shColor4")->color(), QColor(0, 255, 0));
         QCOMPARE(pocketBook, QColor(1, 2, 3));  // the pocket book keeps it
         QCOMPARE(pocketBookCalls, 1);
         QVERIFY(!env.readSettings().contains("VertSpace=12"));
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(clock.pos(), QPoint(100, 200));
 
         clock.move(400, 300);
-        child<QRadioButton>(*frmSettings, "rbAnalogClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbAnalogClock")->setChecked(true);
         QVERIFY(dialogs.messages.empty());
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmAnalogClock));
         QCOMPARE(clock.pos(), QPoint(100, 200));
@@ -325,7 +325,7 @@ private slots:
         QVERIFY(!trayIconShown(clock));
 
         clock.move(500, 500);
-        child<QRadioButton>(*frmSettings, "rbFreeClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbFreeClock")->setChecked(true);
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmFreeClock));
         QCOMPARE(clock.pos(), QPoint(100, 200));
         QVERIFY(clock.mask().isEmpty());
@@ -333,18 +333,18 @@ private slots:
         QCOMPARE(ini().readInteger("Clock", "Left", 0), 100);  // not stored on the way
 
         clock.move(640, 480);
-        child<QRadioButton>(*frmSettings, "rbSysTrayClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbSysTrayClock")->setChecked(true);
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmSysTrayClock));
         QCOMPARE(ini().readInteger("Clock", "Left", 0), 640);
         QCOMPARE(ini().readInteger("Clock", "Top", 0), 480);
         QVERIFY(clock.isVisible());
 
-        child<QRadioButton>(*frmSettings, "rbSysTrayIcon")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbSysTrayIcon")->setChecked(true);
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmSysTrayIcon));
         QVERIFY(!clock.isVisible());
         QVERIFY(trayIconShown(clock));
 
-        child<QRadioButton>(*frmSettings, "rbFreeClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbFreeClock")->setChecked(true);
         QCOMPARE(clock.pos(), QPoint(640, 480));
         QVERIFY(!trayIconShown(clock));
         QVERIFY(clock.isVisible());
@@ -378,22 +378,22 @@ private slots:
         clock.move(300, 250);
         clock.tmrTimeTimer();
         const QRect before = clock.geometry();
-        frmSettings->prepareToShow();
+        frmSettings()->prepareToShow();
 
-        frmSettings
+        frmSettings()
             ->findChild<QRadioButton*>(mode == vmAnalogClock    ? "rbAnalogClock"
                                        : mode == vmSysTrayClock ? "rbSysTrayClock"
                                                                 : "rbSysTrayIcon")
             ->setChecked(true);
         QCOMPARE(int(clock.viewMode()), mode);
-        frmSettings->findChild<QSpinBox*>("seHorisSpase")->setValue(20);
-        frmSettings->findChild<QSpinBox*>("seVertSpace")->setValue(15);
-        if (escape) QTest::keyClick(frmSettings, Qt::Key_Escape);
-        else frmSettings->findChild<QPushButton*>("btnCancel")->click();
+        frmSettings()->findChild<QSpinBox*>("seHorisSpase")->setValue(20);
+        frmSettings()->findChild<QSpinBox*>("seVertSpace")->setValue(15);
+        if (escape) QTest::keyClick(frmSettings(), Qt::Key_Escape);
+        else frmSettings()->findChild<QPushButton*>("btnCancel")->click();
 
         QVERIFY(dialogs.messages.empty());
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmFreeClock));
-        QVERIFY(frmSettings->findChild<QRadioButton*>("rbFreeClock")->isChecked());
+        QVERIFY(frmSettings()->findChild<QRadioButton*>("rbFreeClock")->isChecked());
         QVERIFY(clock.isVisible());
         QVERIFY(clock.isWindow());
         QVERIFY(clock.mask().isEmpty());
@@ -414,10 +414,10 @@ private slots:
         env.writeSettings("[General]\nProgramView=3\n");
         ostrel::testing::ClockWindow clockWindow;
         TfrmClock& clock = clockWindow.clock;
-        child<QRadioButton>(*frmSettings, "rbAnalogClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbAnalogClock")->setChecked(true);
         QCOMPARE(std::uint8_t(clock.viewMode()), std::uint8_t(vmFreeClock));
-        QVERIFY(child<QRadioButton>(*frmSettings, "rbFreeClock")->isChecked());
-        QVERIFY(!child<QRadioButton>(*frmSettings, "rbAnalogClock")->isChecked());
+        QVERIFY(child<QRadioButton>(*frmSettings(), "rbFreeClock")->isChecked());
+        QVERIFY(!child<QRadioButton>(*frmSettings(), "rbAnalogClock")->isChecked());
         QCOMPARE(dialogs.messages.size(), std::size_t(1));
         QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("Analog_clock.jpg")));
     }
@@ -433,12 +433,12 @@ private slots:
         QCOMPARE(dialogs.messages.size(), std::size_t(1));
         // The fallback is for this run only: the stored mode stays (4 does
         // not become 1 or 3 after one run).
-        frmSettings->SaveSettings();
+        frmSettings()->SaveSettings();
         QCOMPARE(ini().readInteger("General", "ProgramView", 0), 4);
         clock.saveView();
         QCOMPARE(ini().readInteger("General", "ProgramView", 0), 4);
         // A mode the user picks is stored.
-        child<QRadioButton>(*frmSettings, "rbFreeClock")->setChecked(true);
+        child<QRadioButton>(*frmSettings(), "rbFreeClock")->setChecked(true);
         clock.saveView();
         QCOMPARE(ini().readInteger("General", "ProgramView", 0), 3);
     }
@@ -451,9 +451,9 @@ private slots:
         ostrel::testing::ClockWindow clockWindow;
         TfrmClock& clock = clockWindow.clock;
         const QFontMetrics fm(child<QLabel>(clock, "lbClock")->font());
-        child<QSpinBox>(*frmSettings, "seVertSpace")->setValue(10);
+        child<QSpinBox>(*frmSettings(), "seVertSpace")->setValue(10);
         QCOMPARE(clock.height(), fm.height() + 10 + 1);
-        child<QSpinBox>(*frmSettings, "seHorisSpase")->setValue(20);
+        child<QSpinBox>(*frmSettings(), "seHorisSpase")->setValue(20);
         QCOMPARE(clock.width(), fm.horizontalAdvance(child<QLabel>(clock, "lbClock")->text()) + 20 + 1);
     }
 
@@ -478,22 +478,22 @@ private slots:
         }
         ostrel::testing::ClockWindow clockWindow;
         SetCurrentLanguage(QStringLiteral("English"));
-        frmSettings->prepareToShow();
-        QCOMPARE(child<DropDownComboBox>(*frmSettings, "cbLang")->currentText(), QStringLiteral("English"));
-        QCOMPARE(child<QStackedWidget>(*frmSettings, "Notebook1")->currentIndex(), 0);
-        frmSettings->cbLangDropDown();
+        frmSettings()->prepareToShow();
+        QCOMPARE(child<DropDownComboBox>(*frmSettings(), "cbLang")->currentText(), QStringLiteral("English"));
+        QCOMPARE(child<QStackedWidget>(*frmSettings(), "Notebook1")->currentIndex(), 0);
+        frmSettings()->cbLangDropDown();
         QStringList items;
-        for (int i = 0; i < child<DropDownComboBox>(*frmSettings, "cbLang")->count(); ++i)
-            items << child<DropDownComboBox>(*frmSettings, "cbLang")->itemText(i);
+        for (int i = 0; i < child<DropDownComboBox>(*frmSettings(), "cbLang")->count(); ++i)
+            items << child<DropDownComboBox>(*frmSettings(), "cbLang")->itemText(i);
         items.sort();
         QCOMPARE(items, (QStringList{"Deutsch", "English", "Polski"}));
-        QCOMPARE(child<DropDownComboBox>(*frmSettings, "cbLang")->currentText(), QStringLiteral("English"));
-        child<DropDownComboBox>(*frmSettings, "cbLang")->setEditText(QStringLiteral("Deutsch"));
+        QCOMPARE(child<DropDownComboBox>(*frmSettings(), "cbLang")->currentText(), QStringLiteral("English"));
+        child<DropDownComboBox>(*frmSettings(), "cbLang")->setEditText(QStringLiteral("Deutsch"));
         QCOMPARE(CurrentLanguage(), QStringLiteral("Deutsch"));
         SetCurrentLanguage(QStringLiteral("English"));
 
-        child<QListWidget>(*frmSettings, "lbxSettings")->setCurrentRow(3);
-        QCOMPARE(child<QStackedWidget>(*frmSettings, "Notebook1")->currentIndex(), 3);
+        child<QListWidget>(*frmSettings(), "lbxSettings")->setCurrentRow(3);
+        QCOMPARE(child<QStackedWidget>(*frmSettings(), "Notebook1")->currentIndex(), 3);
     }
 
     // Each language by the name it gives itself; the settings keep the
@@ -504,24 +504,24 @@ private slots:
         copyShippedLanguages();
         ostrel::testing::ClockWindow clockWindow;
         SetCurrentLanguage(QStringLiteral("Russian"));
-        frmSettings->prepareToShow();
-        QCOMPARE(child<DropDownComboBox>(*frmSettings, "cbLang")->currentText(), QStringLiteral("Русский"));
-        frmSettings->cbLangDropDown();
-        QCOMPARE(child<DropDownComboBox>(*frmSettings, "cbLang")->count(), 2);
-        QCOMPARE(child<DropDownComboBox>(*frmSettings, "cbLang")->itemText(0), QStringLiteral("English"));
-        QCOMPARE(child<DropDownComboBox>(*frmSettings, "cbLang")->itemData(0).toString(), QStringLiteral("English"));
-        QCOMPARE(child<DropDownComboBox>(*frmSettings, "cbLang")->itemText(1), QStringLiteral("Русский"));
-        QCOMPARE(child<DropDownComboBox>(*frmSettings, "cbLang")->itemData(1).toString(), QStringLiteral("Russian"));
-        child<DropDownComboBox>(*frmSettings, "cbLang")->setCurrentIndex(0);
+        frmSettings()->prepareToShow();
+        QCOMPARE(child<DropDownComboBox>(*frmSettings(), "cbLang")->currentText(), QStringLiteral("Русский"));
+        frmSettings()->cbLangDropDown();
+        QCOMPARE(child<DropDownComboBox>(*frmSettings(), "cbLang")->count(), 2);
+        QCOMPARE(child<DropDownComboBox>(*frmSettings(), "cbLang")->itemText(0), QStringLiteral("English"));
+        QCOMPARE(child<DropDownComboBox>(*frmSettings(), "cbLang")->itemData(0).toString(), QStringLiteral("English"));
+        QCOMPARE(child<DropDownComboBox>(*frmSettings(), "cbLang")->itemText(1), QStringLiteral("Русский"));
+        QCOMPARE(child<DropDownComboBox>(*frmSettings(), "cbLang")->itemData(1).toString(), QStringLiteral("Russian"));
+        child<DropDownComboBox>(*frmSettings(), "cbLang")->setCurrentIndex(0);
         QCOMPARE(CurrentLanguage(), QStringLiteral("English"));
-        child<DropDownComboBox>(*frmSettings, "cbLang")->setCurrentIndex(1);
+        child<DropDownComboBox>(*frmSettings(), "cbLang")->setCurrentIndex(1);
         QCOMPARE(CurrentLanguage(), QStringLiteral("Russian"));
         // A file name typed in still names its language.
-        child<DropDownComboBox>(*frmSettings, "cbLang")->setEditText(QStringLiteral("English"));
+        child<DropDownComboBox>(*frmSettings(), "cbLang")->setEditText(QStringLiteral("English"));
         QCOMPARE(CurrentLanguage(), QStringLiteral("English"));
-        child<DropDownComboBox>(*frmSettings, "cbLang")->setEditText(QStringLiteral("Русский"));
+        child<DropDownComboBox>(*frmSettings(), "cbLang")->setEditText(QStringLiteral("Русский"));
         QCOMPARE(CurrentLanguage(), QStringLiteral("Russian"));
-        frmSettings->btnOKClick();
+        frmSettings()->btnOKClick();
         QCOMPARE(ini().readString("General", "Language", ""), std::string("Russian"));
         SetCurrentLanguage(QStringLiteral("English"));
     }
@@ -535,14 +535,14 @@ private slots:
         ostrel::testing::ClockWindow clockWindow;
         for (const QString& language : {QStringLiteral("English"), QStringLiteral("Russian")}) {
             SetCurrentLanguage(language);
-            TranslateForm(frmSettings);
-            frmSettings->prepareToShow();
-            frmSettings->move(0, 0);
-            frmSettings->show();
-            QVERIFY(QTest::qWaitForWindowExposed(frmSettings));
-            QCOMPARE(frmSettings->size(), QSize(434, 325));
-            QCOMPARE(frmSettings->pos(), QPoint((1280 - 434) / 2, (1024 - 325) / 2));
-            frmSettings->reject();
+            TranslateForm(frmSettings());
+            frmSettings()->prepareToShow();
+            frmSettings()->move(0, 0);
+            frmSettings()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(frmSettings()));
+            QCOMPARE(frmSettings()->size(), QSize(434, 325));
+            QCOMPARE(frmSettings()->pos(), QPoint((1280 - 434) / 2, (1024 - 325) / 2));
+            frmSettings()->reject();
         }
         SetCurrentLanguage(QStringLiteral("English"));
     }
@@ -552,20 +552,20 @@ private slots:
         ClockEnv env;
         RecordingDialogs dialogs;
         ostrel::testing::ClockWindow clockWindow;
-        frmSettings->prepareToShow();
-        frmSettings->show();
-        QApplication::setActiveWindow(frmSettings);
-        QVERIFY(QTest::qWaitForWindowActive(frmSettings));
-        QVERIFY(child<QPushButton>(*frmSettings, "btnHelp")->x() < child<QPushButton>(*frmSettings, "btnOK")->x());
-        QVERIFY(child<QPushButton>(*frmSettings, "btnOK")->x() < child<QPushButton>(*frmSettings, "btnCancel")->x());
-        child<QPushButton>(*frmSettings, "btnHelp")->setFocus();
-        QTest::keyClick(child<QPushButton>(*frmSettings, "btnHelp"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(*frmSettings, "btnOK"));
-        QTest::keyClick(child<QPushButton>(*frmSettings, "btnOK"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(*frmSettings, "btnCancel"));
-        QTest::keyClick(child<QPushButton>(*frmSettings, "btnCancel"), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(*frmSettings, "btnOK"));
-        frmSettings->reject();
+        frmSettings()->prepareToShow();
+        frmSettings()->show();
+        QApplication::setActiveWindow(frmSettings());
+        QVERIFY(QTest::qWaitForWindowActive(frmSettings()));
+        QVERIFY(child<QPushButton>(*frmSettings(), "btnHelp")->x() < child<QPushButton>(*frmSettings(), "btnOK")->x());
+        QVERIFY(child<QPushButton>(*frmSettings(), "btnOK")->x() < child<QPushButton>(*frmSettings(), "btnCancel")->x());
+        child<QPushButton>(*frmSettings(), "btnHelp")->setFocus();
+        QTest::keyClick(child<QPushButton>(*frmSettings(), "btnHelp"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(*frmSettings(), "btnOK"));
+        QTest::keyClick(child<QPushButton>(*frmSettings(), "btnOK"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(*frmSettings(), "btnCancel"));
+        QTest::keyClick(child<QPushButton>(*frmSettings(), "btnCancel"), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(*frmSettings(), "btnOK"));
+        frmSettings()->reject();
     }
 };
 

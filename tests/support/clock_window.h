@@ -12,7 +12,7 @@ class ClockWindow {
 public:
     ClockWindow() : clock(*new TfrmClock) { createSettingsDialog(&clock); }
     ~ClockWindow() {
-        delete frmSettings;
+        delete madeForm(LazyForm::Settings);
         delete &clock;
     }
     ClockWindow(const ClockWindow&) = delete;

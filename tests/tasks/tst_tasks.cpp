@@ -46,6 +46,9 @@ struct Row {
 class TestTasks : public QObject {
     Q_OBJECT
 private:
+    // The windows this test makes by hand, in the application's names.
+    TfrmCreateToDo* frmCreateToDo = nullptr;
+    TfrmToDoList* frmToDoList = nullptr;
     std::unique_ptr<ostrel::testing::TempDir> dir;
     std::unique_ptr<ScopedFakeClock> clock;
     std::unique_ptr<RecordingDialogs> dialogs;

@@ -60,6 +60,8 @@ std::set<int> pendingIds() {
 
 class TestToDoListReading : public QObject {
     Q_OBJECT
+    // The windows this test makes by hand, in the application's names.
+    TfrmToDoList* frmToDoList = nullptr;
 private slots:
     void passMovingShowDTWhileTheListReads_data() {
         QTest::addColumn<int>("repeating");  // due repeating tasks at the top of the list

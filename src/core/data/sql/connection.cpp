@@ -62,6 +62,10 @@ void Connection::open() {
     }
 }
 
+void Connection::releaseMemory() {
+    if (db_) sqlite3_db_release_memory(db_);
+}
+
 void Connection::close() {
     if (db_) {
         sqlite3_close_v2(db_);

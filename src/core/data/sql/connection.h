@@ -34,6 +34,10 @@ public:
     sqlite3* handle();
     void close();
 
+    // Gives back the page cache's memory of an open connection (read pages
+    // are read again when needed); nothing when closed.
+    void releaseMemory();
+
     std::int64_t lastInsertRowId();
     int changes();
 
