@@ -71,6 +71,7 @@ QString databaseFilePath();  // "Tamo.qdb"
 QString languagesDir();      // "Languages"
 QString skinFilePath();      // "skins/ostrel.skn"
 QString analogDialPath();    // "Images/Analog_clock.jpg"
+QString reminderSoundPath(); // "Sounds/reminder.wav"
 QString helpFilePath();      // "help/ostrel_organizer.qch"
 QString notesFilePath();     // "pockerbook.rtf"
 QString photosDir();         // "Photos", where imported contact photos go
