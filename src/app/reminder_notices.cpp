@@ -83,7 +83,8 @@ void ReminderNotices::followList(ReminderListWindow* list) {
 
 void ReminderNotices::answer(std::int64_t key, bool postpone) {
     if (listed_.contains(key)) {
-        const ListedNotice notice = listed_.value(key);
+        // Gone with its action: the row's answer does not close it again.
+        const ListedNotice notice = listed_.take(key);
         if (!notice.list) return;
         runGuarded([&] {
             notice.list->answerListed(notice.params.TaskID, notice.params.ContactID, notice.params.TaskTime, postpone);

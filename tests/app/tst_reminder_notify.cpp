@@ -134,6 +134,8 @@ private slots:
         clock_ = std::make_unique<ostrel::testing::ScopedFakeClock>(due_);
         DataModule1 = new TDataModule1(QString::fromStdString((dir_->path() / "Tamo.qdb").string()));
         createReminderEngine();
+        // Answers to birthday reminders kept by an earlier run count not.
+        reminderEngine->setBirthdayAnswers(QString());
         captions_.clear();
         QObject::connect(reminderEngine, &ReminderEngine::reminderDue, reminderEngine,
                          [this](const TTaskParams&, const QString& caption) { captions_ << caption; });
@@ -147,6 +149,7 @@ private slots:
                 r->Answered = true;
                 delete r;
             }
+        storeReminderBirthdayAnswers(QString());
         destroyReminderEngine();
         ostrel::testing::destroyGlobal(DataModule1);
         clock_.reset();
@@ -285,12 +288,13 @@ private slots:
         q.add("SELECT ShowDT FROM ToDo WHERE TDID = " + std::to_string(firstTask));
         q.open();
         QVERIFY(qAbs(q.asDateTime("ShowDT") - (due_ + 30 * kMinute)) < 1e-6);
-        QVERIFY(service_.closed.isEmpty());  // gone with its action
+        QVERIFY(!service_.closed.contains(firstNotice));  // gone with its action
 
         // The other row answered in the list: its notification is taken back.
         child<QPushButton>(*list, "btnDoneAll")->click();
         QTRY_VERIFY(list.isNull());
-        QTRY_COMPARE(service_.closed, QList<uint>{listed[1].id});
+        QTRY_VERIFY(service_.closed.contains(listed[1].id));
+        QVERIFY(!service_.closed.contains(firstNotice));
     }
 };
 

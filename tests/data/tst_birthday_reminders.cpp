@@ -165,12 +165,12 @@ private slots:
         // The program starts again with the answers it kept.
         shown.clear();
         start(kept);
-        clock->get().setNow(at(2027, 5, 9, 11, 59));
+        clock->setNow(at(2027, 5, 9, 11, 59));
         engine->InitReminders();
         QCOMPARE(shown.size(), std::size_t(0));
         // Through the rest of the birthday, minute by minute passes.
         for (DateTime t = at(2027, 5, 9, 12); t < at(2027, 5, 11); t += 1.0 / 24) {
-            clock->get().setNow(t);
+            clock->setNow(t);
             engine->RunTickPass();
         }
         if (again == 0.0) {
@@ -181,7 +181,7 @@ private slots:
         }
         // Next year's birthday is reminded as usual.
         shown.clear();
-        clock->get().setNow(at(2028, 5, 9, 0, 1));
+        clock->setNow(at(2028, 5, 9, 0, 1));
         engine->RunTickPass();
         QCOMPARE(shown.size(), std::size_t(1));
         QCOMPARE(shown[0].params.TaskTime, at(2028, 5, 10));
@@ -213,7 +213,7 @@ private slots:
         // Bob is deleted: his window is no longer waited for.
         dm->contacts().removeContact(bob);
         QVERIFY(engine->NextReminderTime() != at(2027, 5, 31));
-        clock->get().setNow(at(2027, 5, 31, 9));
+        clock->setNow(at(2027, 5, 31, 9));
         engine->RunTickPass();
         QCOMPARE(shown.size(), std::size_t(1));
     }

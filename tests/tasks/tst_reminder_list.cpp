@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "base/app_paths.h"
 #include "core/data/sql/query.h"
+#include "data/contact_store.h"
 #include "data/data_module.h"
 #include "data/reminder_engine.h"
 #include "dates.h"
@@ -92,10 +93,13 @@ private slots:
         ostrel::testing::createOrganizerDatabase(db());
         DataModule1 = new TDataModule1(QString::fromStdString(db().string()));
         createReminderEngine();
+        // Answers to birthday reminders kept by an earlier run count not.
+        reminderEngine->setBirthdayAnswers(QString());
     }
     void cleanup() {
         for (TfrmToDo* w : reminderWindows()) delete w;
         delete reminderListWindow();
+        storeReminderBirthdayAnswers(QString());
         destroyReminderEngine();
         ostrel::testing::destroyGlobal(DataModule1);
         dir.reset();
