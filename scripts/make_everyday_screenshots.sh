@@ -123,7 +123,7 @@ DELETE FROM AddressBook;
 INSERT INTO ToDo (MesType, FirstDT, ShowDT, Title, Comment, PeriodInt, PeriodType, ElapseInt, ElapseType) VALUES $values;
 INSERT INTO ToDo (MesType, Title, ShowDT, ElapseInt) VALUES (1, 'Plan', $(daytime 60), 2);
 INSERT INTO AddressBook (FirstName, LastName, Birthday) VALUES ('$anna', 'S.', $(day_of "$tomorrow")),
-       ('$boris', 'M.', $(day_of now));
+       ('$boris', 'M.', $(day_of "$(sqlite3 :memory: "SELECT date('now','localtime','-41 years');")"));
 SQL
     local locale=en_US.UTF-8
     [ "$lang" = Russian ] && locale=ru_RU.UTF-8
@@ -144,8 +144,9 @@ SQL
         shot "$t_quick" "$out/quick-task-$lang-$wm.png" || true
         key_in "$t_quick" Escape
     fi
-    # View > Find...
-    menu Down Down Right Down Down Down Down Return
+    # Ctrl+F in the clock opens Find.
+    xdotool mousemove --window "$(window_named 'Ostrel Organizer')" 20 10 click 1 key ctrl+f
+    xdotool mousemove 1270 1000
     if wait_for has_window "$t_find"; then
         xdotool type --delay 30 "$query"
         shot "$t_find" "$out/find-$lang-$wm.png" || true

@@ -101,8 +101,9 @@ TfrmSettings::TfrmSettings(ClockView* clock) : QDialog(nullptr), clock_(clock) {
     lbxSettings->setObjectName(QStringLiteral("lbxSettings"));
     lbxSettings->addItems({QStringLiteral("General"), QStringLiteral("Clock"), QStringLiteral("Language"),
                            QStringLiteral("Pocket book")});
-    lbxSettings->setFixedWidth(116);
-    // A long page name (in some languages) wraps instead of scrolling.
+    // Wide enough for the longest single word of a page name ("Sync" in
+    // Russian); a longer name wraps instead of scrolling.
+    lbxSettings->setFixedWidth(136);
     lbxSettings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbxSettings->setWordWrap(true);
     Notebook1 = new QStackedWidget(this);

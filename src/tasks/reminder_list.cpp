@@ -48,7 +48,7 @@ ReminderListWindow::ReminderListWindow(ReminderEngine& engine, QWidget* parent)
     setProperty("helpContext", 4);
     // Like a reminder window: on top, without taking the focus.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    resize(520, 320);
+    resize(620, 320);
 
     lbInfo = new QLabel(QStringLiteral("These reminders are due as well:"), this);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
@@ -65,7 +65,7 @@ ReminderListWindow::ReminderListWindow(ReminderEngine& engine, QWidget* parent)
     grReminders->verticalHeader()->hide();
     grReminders->verticalHeader()->setDefaultSectionSize(grReminders->fontMetrics().height() + 6);
     grReminders->horizontalHeader()->setStretchLastSection(true);
-    grReminders->setColumnWidth(0, 190);
+    grReminders->setColumnWidth(0, 200);
     grReminders->setColumnWidth(1, 170);
 
     rbDone = new QRadioButton(QStringLiteral("Done"), this);
@@ -161,6 +161,9 @@ void ReminderListWindow::addReminder(const TTaskParams& params, const QString& c
     grReminders->setItem(row, 0, titleItem);
     grReminders->setItem(row, 1, new QTableWidgetItem(formatLongDateTime(params.TaskTime)));
     grReminders->setItem(row, 2, new QTableWidgetItem(caption));
+    // The task time whole (a long date in words), within reason.
+    const int timeWidth = grReminders->fontMetrics().horizontalAdvance(grReminders->item(row, 1)->text()) + 16;
+    if (timeWidth > grReminders->columnWidth(1)) grReminders->setColumnWidth(1, std::min(timeWidth, 320));
     if (grReminders->selectionModel()->selectedRows().isEmpty()) grReminders->selectRow(0);
     qCInfo(lcReminders, "reminder listed: task %d", params.TaskID);
 }

@@ -42,10 +42,11 @@ private slots:
         ExternalSoundPlayer player({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")});
         QCOMPARE(player.findPlayer(), dir_.filePath(QStringLiteral("second")));
         QVERIFY(player.play(dir_.filePath(QStringLiteral("chime.wav"))));
-        QTRY_VERIFY(QFile::exists(dir_.filePath(QStringLiteral("second.args"))));
-        QFile args(dir_.filePath(QStringLiteral("second.args")));
-        QTRY_VERIFY(args.open(QIODevice::ReadOnly) && args.size() > 0);
-        QCOMPARE(args.readAll().trimmed(), dir_.filePath(QStringLiteral("chime.wav")).toUtf8());
+        const auto written = [&] {
+            QFile args(dir_.filePath(QStringLiteral("second.args")));
+            return args.open(QIODevice::ReadOnly) ? args.readAll().trimmed() : QByteArray();
+        };
+        QTRY_COMPARE(written(), dir_.filePath(QStringLiteral("chime.wav")).toUtf8());
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("third.args"))));
     }
 
