@@ -101,9 +101,10 @@ TfrmSettings::TfrmSettings(ClockView* clock) : QDialog(nullptr), clock_(clock) {
     lbxSettings->setObjectName(QStringLiteral("lbxSettings"));
     lbxSettings->addItems({QStringLiteral("General"), QStringLiteral("Clock"), QStringLiteral("Language"),
                            QStringLiteral("Pocket book")});
-    // Wide enough for the longest single word of a page name ("Sync" in
-    // Russian); a longer name wraps instead of scrolling.
-    lbxSettings->setFixedWidth(136);
+    // Wide enough for the page names of both languages on one line
+    // ("Pocket book" and "Sync" in Russian); a longer name wraps instead of
+    // scrolling.
+    lbxSettings->setFixedWidth(150);
     lbxSettings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbxSettings->setWordWrap(true);
     Notebook1 = new QStackedWidget(this);
