@@ -153,6 +153,11 @@ void createReminderEngine() {
     // answers given to them are kept in the settings file.
     reminderEngine->followBirthdays(DataModule1->contacts(), [] { return reminderBirthdayDays(); });
     reminderEngine->setBirthdayAnswers(reminderBirthdayAnswers());
+    QObject::connect(&settings(), &SettingsModel::changed, reminderEngine,
+                     [](const QString& section, const QString& key) {
+                         if (section == kRemindersSection && key == QStringLiteral("BirthdayDays"))
+                             reminderEngine->birthdaysChanged();
+                     });
     QObject::connect(reminderEngine, &ReminderEngine::birthdayAnswersChanged, reminderEngine,
                      [] { storeReminderBirthdayAnswers(reminderEngine->birthdayAnswers()); });
     auto sound = std::make_shared<ReminderSound>(reminderSoundPath());

@@ -469,13 +469,14 @@ void ReminderEngine::followBirthdays(ContactStore& contacts, std::function<int()
     if (contacts_) disconnect(contacts_, nullptr, this, nullptr);
     contacts_ = &contacts;
     birthdayAdvance_ = std::move(advanceDays);
-    connect(&contacts, &ContactStore::changed, this, [this] {
-        // Nothing before the start-up pass; inside a pass its own gate
-        // follows.
-        gateSettled_ = false;
-        if (nextReminderTime_ >= kFarFuture || InReminderPass()) return;
-        UpdateNextReminderTime();
-    });
+    connect(&contacts, &ContactStore::changed, this, &ReminderEngine::birthdaysChanged);
+}
+
+void ReminderEngine::birthdaysChanged() {
+    // Nothing before the start-up pass; inside a pass its own gate follows.
+    gateSettled_ = false;
+    if (nextReminderTime_ >= kFarFuture || InReminderPass()) return;
+    UpdateNextReminderTime();
 }
 
 int ReminderEngine::birthdayAdvance() const {

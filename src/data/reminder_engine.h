@@ -90,6 +90,9 @@ public:
     // every change the store announces recomputes the gate, so a changed or
     // deleted birthday is followed at once.
     void followBirthdays(ContactStore& contacts, std::function<int()> advanceDays);
+    // The birthdays or the advance changed: the gate is recomputed (nothing
+    // before the start-up pass).
+    void birthdaysChanged();
     // "Done": no more reminders of that contact's birthday on that date (the
     // next year's comes as usual).
     void MarkBirthdayReminderDone(std::int64_t contactId, DateTime birthday);

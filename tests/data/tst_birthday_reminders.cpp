@@ -218,6 +218,23 @@ private slots:
         QCOMPARE(shown.size(), std::size_t(1));
     }
 
+    // A new advance (the setting changed) moves the gate at once.
+    void aNewAdvanceMovesTheGate() {
+        ScopedFakeClock clock(at(2027, 5, 9, 10));
+        addContact(QStringLiteral("Ann"), QStringLiteral("Smith"), at(1990, 5, 20));
+        engine->InitReminders();
+        QCOMPARE(engine->NextReminderTime(), at(2027, 5, 19));
+        advance = 0;
+        engine->birthdaysChanged();
+        QCOMPARE(engine->NextReminderTime(), 0.0);  // nothing ahead
+        advance = 15;
+        engine->birthdaysChanged();
+        QCOMPARE(engine->NextReminderTime(), at(2027, 5, 9, 10));  // due now
+        clock->advanceMs(1000);
+        QVERIFY(engine->runTickPassIfDue());
+        QCOMPARE(shown.size(), std::size_t(1));
+    }
+
     // Answers kept in an unreadable form are skipped, the rest read.
     void keptAnswersReadBack() {
         ScopedFakeClock clock(at(2027, 5, 9, 10));
