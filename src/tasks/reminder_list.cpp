@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "data/reminder_engine.h"
 #include "base/language_texts.h"
+#include "data/reminder_engine.h"
 #include "tasks/reminder_window.h"
 #include "ui/dialog_service.h"
 #include "ui/guarded.h"

@@ -276,8 +276,7 @@ void TfrmToDo::btnOKClick() {
         AnswerPosted = true;
         QCoreApplication::postEvent(
             receiver, new TReminderAnswerEvent(this, taskId_, contactId_, TaskTime, rbPostpone->isChecked(),
-                                               sePostpone->value(),
-                                               periodUnitAtListIndex(cbPostpone->currentIndex())));
+                                               sePostpone->value(), periodUnitAtListIndex(cbPostpone->currentIndex())));
     }
 }
 

@@ -44,7 +44,9 @@ class TestBirthdayReminders : public QObject {
         engine->followBirthdays(dm->contacts(), [this] { return advance; });
         engine->setBirthdayAnswers(answers);
         QObject::connect(engine.get(), &ReminderEngine::reminderDue, engine.get(),
-                         [this](const TTaskParams& p, const QString& caption) { shown.push_back({p, caption}); });
+                         [this](const TTaskParams& p, const QString& caption) {
+                             shown.push_back({p, caption});
+                         });
     }
     std::int64_t addContact(const QString& first, const QString& last, DateTime birth) {
         ContactRow c;
@@ -96,10 +98,11 @@ private slots:
         QTest::newRow("29 Feb, leap year: 1 March is past it")
             << leapBorn << 1 << at(2028, 3, 1, 9) << 0.0 << QString() << at(2029, 2, 27);
         QTest::newRow("advance 0: never") << at(1990, 5, 10) << 0 << at(2027, 5, 10, 10) << 0.0 << QString() << 0.0;
-        QTest::newRow("advance 1: on the birthday") << at(1990, 5, 10) << 1 << at(2027, 5, 10, 23, 59) << at(2027, 5, 10)
-                                                    << QStringLiteral("Ann Smith (37)") << 0.0;
+        QTest::newRow("advance 1: on the birthday") << at(1990, 5, 10) << 1 << at(2027, 5, 10, 23, 59)
+                                                    << at(2027, 5, 10) << QStringLiteral("Ann Smith (37)") << 0.0;
         QTest::newRow("advance 7: the first day of the window")
-            << at(1990, 5, 10) << 7 << at(2027, 5, 3, 0, 0, 30) << at(2027, 5, 10) << QStringLiteral("Ann Smith (37)") << 0.0;
+            << at(1990, 5, 10) << 7 << at(2027, 5, 3, 0, 0, 30) << at(2027, 5, 10) << QStringLiteral("Ann Smith (37)")
+            << 0.0;
         QTest::newRow("advance 7: the day before the window")
             << at(1990, 5, 10) << 7 << at(2027, 5, 2, 23) << 0.0 << QString() << at(2027, 5, 3);
         QTest::newRow("advance 2 across the new year")

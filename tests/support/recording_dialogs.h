@@ -91,7 +91,7 @@ public:
         int count = 0;  // offered at the start
         PeriodUnit unit = puNone;
     };
-    std::vector<PeriodRequest> periodRequests;              // every choosePeriod request
+    std::vector<PeriodRequest> periodRequests;               // every choosePeriod request
     std::optional<std::pair<int, PeriodUnit>> periodAnswer;  // none: cancel
 
 private:

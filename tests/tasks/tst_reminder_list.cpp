@@ -81,10 +81,11 @@ class TestReminderList : public QObject {
 
     // A one-time task due at `when`, active for a day.
     void insertTask(int id, DateTime when) {
-        ostrel::testing::execSql(db(), "INSERT INTO ToDo (TDID, MesType, FirstDT, ShowDT, Title, PeriodInt, PeriodType, "
-                                       "ElapseInt, ElapseType) VALUES (" +
-                                           std::to_string(id) + ", 0, " + num(when) + ", " + num(when) + ", 'task " +
-                                           std::to_string(id) + "', 0, 0, 1, 3)");
+        ostrel::testing::execSql(db(),
+                                 "INSERT INTO ToDo (TDID, MesType, FirstDT, ShowDT, Title, PeriodInt, PeriodType, "
+                                 "ElapseInt, ElapseType) VALUES (" +
+                                     std::to_string(id) + ", 0, " + num(when) + ", " + num(when) + ", 'task " +
+                                     std::to_string(id) + "', 0, 0, 1, 3)");
     }
 
 private slots:
