@@ -101,10 +101,8 @@ TfrmSettings::TfrmSettings(ClockView* clock) : QDialog(nullptr), clock_(clock) {
     lbxSettings->setObjectName(QStringLiteral("lbxSettings"));
     lbxSettings->addItems({QStringLiteral("General"), QStringLiteral("Clock"), QStringLiteral("Language"),
                            QStringLiteral("Pocket book")});
-    // Wide enough for the page names of both languages on one line
-    // ("Pocket book" and "Sync" in Russian); a longer name wraps instead of
-    // scrolling.
-    lbxSettings->setFixedWidth(150);
+    lbxSettings->setFixedWidth(116);
+    // A long page name (in some languages) wraps instead of scrolling.
     lbxSettings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbxSettings->setWordWrap(true);
     Notebook1 = new QStackedWidget(this);
