@@ -54,6 +54,10 @@ CREATE TABLE ToDo (
 CREATE INDEX ToDo_ShowDT ON ToDo (ShowDT);
 CREATE INDEX ToDo_MesType_ShowDT ON ToDo (MesType, ShowDT);
 CREATE INDEX ToDo_PostponedDT ON ToDo (PostponedDT);
+-- The calendar's marks read a holiday's day from its FirstDT: the index
+-- answers them without reading the rows. A file made without it gets it
+-- when it is opened.
+CREATE INDEX ToDo_MesType_FirstDT ON ToDo (MesType, FirstDT);
 
 CREATE TABLE AddressBook (
     ABID        INTEGER PRIMARY KEY AUTOINCREMENT,

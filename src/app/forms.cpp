@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <QPointer>
 
+#include <memory>
+
 #include "app/app_commands.h"
 #include "app/help_setup.h"
 #include "app/reminder_notices.h"
+#include "app/reminder_sound.h"
 #include "app/window_rules.h"
 #include "base/app_paths.h"
 
@@ -259,11 +262,27 @@ void createReminderEngine() {
     auto* notices = new ReminderNotices(QDBusConnection::sessionBus(), reminderEngine);
     declareReminderSettings(notices->serviceAnswers());
     settings().load(kRemindersSection);
-    // Beyond a few open windows the rest go to one list window.
+    // Birthdays of the address book, [Reminders] BirthdayDays ahead; the
+    // answers given to them are kept in the settings file.
+    reminderEngine->followBirthdays(DataModule1->contacts(), [] { return reminderBirthdayDays(); });
+    reminderEngine->setBirthdayAnswers(reminderBirthdayAnswers());
+    QObject::connect(&settings(), &SettingsModel::changed, reminderEngine,
+                     [](const QString& section, const QString& key) {
+                         if (section == kRemindersSection && key == QStringLiteral("BirthdayDays"))
+                             reminderEngine->birthdaysChanged();
+                     });
+    QObject::connect(reminderEngine, &ReminderEngine::birthdayAnswersChanged, reminderEngine,
+                     [] { storeReminderBirthdayAnswers(reminderEngine->birthdayAnswers()); });
+    auto sound = std::make_shared<ReminderSound>(reminderSoundPath());
+    // Beyond a few open windows the rest go to one list window; each
+    // reminder gets its notification either way.
     QObject::connect(reminderEngine, &ReminderEngine::reminderDue, reminderEngine,
-                     [notices](const TTaskParams& params, const QString& caption) {
+                     [notices, sound](const TTaskParams& params, const QString& caption) {
+                         sound->reminderShown();
                          if (TfrmToDo* window = ShowReminderOrList(*reminderEngine, params, caption))
                              notices->windowShown(window, params, caption);
+                         else if (ReminderListWindow* list = reminderListWindow())
+                             notices->listed(list, params, caption);
                      });
     setReminderAnswerReceiver(new ReminderAnswers(*reminderEngine));
 }

@@ -6,9 +6,14 @@
 // actions answer the window as its own controls do (postponed by the amount
 // the window shows), so the answer takes the window's path and the window
 // closes. A window answered (or closed) takes its notification back.
+// A reminder gathered in the list window gets its notification too; its
+// actions answer that row as the list does (postponed by the amount the list
+// shows), and a row answered in the list (or the list closed) takes its
+// notification back.
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,6 +26,7 @@
 namespace ostrel {
 
 class TfrmToDo;
+class ReminderListWindow;
 
 class ReminderNotices : public QObject {
     Q_OBJECT
@@ -33,6 +39,8 @@ public:
     // A reminder window was opened for params with this caption: shows its
     // notification when Notify is on. False when none is shown.
     bool windowShown(TfrmToDo* window, const TTaskParams& params, const QString& caption);
+    // A reminder was added to the list window: the same for its row.
+    bool listed(ReminderListWindow* list, const TTaskParams& params, const QString& caption);
 
     DesktopNotifier& notifier() { return notifier_; }
 
@@ -42,6 +50,15 @@ private:
     DesktopNotifier notifier_;
     std::int64_t lastKey_ = 0;
     QHash<std::int64_t, QPointer<TfrmToDo>> windows_;
+    struct ListedNotice {
+        QPointer<ReminderListWindow> list;
+        TTaskParams params;
+        QString caption;
+    };
+    QHash<std::int64_t, ListedNotice> listed_;
+    // The lists whose signals are connected.
+    QList<QPointer<ReminderListWindow>> lists_;
+    void followList(ReminderListWindow* list);
 };
 
 }  // namespace ostrel

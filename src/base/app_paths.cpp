@@ -172,6 +172,7 @@ QString databaseFilePath() { return inDataDir("Tamo.qdb"); }
 QString languagesDir() { return inReadOnlyDir("Languages"); }
 QString skinFilePath() { return inReadOnlyDir("skins/ostrel.skn"); }
 QString analogDialPath() { return inReadOnlyDir("Images/Analog_clock.jpg"); }
+QString reminderSoundPath() { return inReadOnlyDir("Sounds/reminder.wav"); }
 QString helpFilePath() { return inReadOnlyDir("help/ostrel_organizer.qch"); }
 QString notesFilePath() { return inDataDir("pockerbook.rtf"); }
 QString photosDir() { return inDataDir("Photos"); }

@@ -66,15 +66,16 @@ QString databaseTemplatePath();
 // set when that fails; true also when nothing was to be done.
 bool prepareUserFiles(QString* error = nullptr);
 
-QString settingsFilePath();  // "ostrel-organizer.ini" (portable: the executable's name with ".ini")
-QString databaseFilePath();  // "Tamo.qdb"
-QString languagesDir();      // "Languages"
-QString skinFilePath();      // "skins/ostrel.skn"
-QString analogDialPath();    // "Images/Analog_clock.jpg"
-QString helpFilePath();      // "help/ostrel_organizer.qch"
-QString notesFilePath();     // "pockerbook.rtf"
-QString photosDir();         // "Photos", where imported contact photos go
-QString backupsDir();        // "Backups"
+QString settingsFilePath();   // "ostrel-organizer.ini" (portable: the executable's name with ".ini")
+QString databaseFilePath();   // "Tamo.qdb"
+QString languagesDir();       // "Languages"
+QString skinFilePath();       // "skins/ostrel.skn"
+QString analogDialPath();     // "Images/Analog_clock.jpg"
+QString reminderSoundPath();  // "Sounds/reminder.wav"
+QString helpFilePath();       // "help/ostrel_organizer.qch"
+QString notesFilePath();      // "pockerbook.rtf"
+QString photosDir();          // "Photos", where imported contact photos go
+QString backupsDir();         // "Backups"
 
 // Contact photos. A stored path is absolute when it is an absolute path of
 // this system; otherwise it is relative to the user's data folder (a

@@ -172,4 +172,20 @@ std::vector<BirthdayOfDay> ContactStore::birthdaysOfDay(DateTime day) {
     return out;
 }
 
+std::vector<BirthdayOfDay> ContactStore::allBirthdays() {
+    sql::Query q(conn_);
+    q.add("SELECT ABID, FirstName, LastName, Birthday FROM AddressBook");
+    q.add("WHERE Birthday IS NOT NULL");
+    q.add("ORDER BY ABID");
+    q.open();
+    std::vector<BirthdayOfDay> out;
+    for (; !q.eof(); q.next()) {
+        const QString name = (QString::fromStdString(q.asString("FirstName")).trimmed() + QLatin1Char(' ') +
+                              QString::fromStdString(q.asString("LastName")).trimmed())
+                                 .trimmed();
+        out.push_back({q.asInteger("ABID"), name, q.asDateTime("Birthday")});
+    }
+    return out;
+}
+
 }  // namespace ostrel

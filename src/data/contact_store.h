@@ -86,6 +86,8 @@ public:
     // The contacts whose birthday falls on the day (29 February on 28
     // February in a common year), by name; nothing is stored for them.
     std::vector<BirthdayOfDay> birthdaysOfDay(DateTime day);
+    // Every contact with a birthday, in ABID order (for the reminder engine).
+    std::vector<BirthdayOfDay> allBirthdays();
 
 signals:
     void changed();

@@ -2,6 +2,7 @@
 
 #include "data/backup_store.h"
 #include "data/exchange_store.h"
+#include "data/month_marks_store.h"
 #include "data/plan_store.h"
 
 namespace ostrel {
@@ -14,7 +15,10 @@ TDataModule1::TDataModule1(const QString& databasePath, QObject* parent) : QObje
     tasks_ = std::make_unique<TaskStore>(connTAMO);
     contacts_ = std::make_unique<ContactStore>(connTAMO);
     holidays_ = std::make_unique<HolidayStore>(connTAMO);
-    connTAMO.setOpenedHook([this] { tasks_->addPostponedColumn(); });
+    connTAMO.setOpenedHook([this] {
+        tasks_->addPostponedColumn();
+        MonthMarksStore::addMarksIndex(connTAMO);
+    });
 }
 
 TDataModule1::~TDataModule1() { connTAMO.setOpenedHook({}); }

@@ -1,6 +1,7 @@
 #include "data/month_marks_store.h"
 
 #include <cmath>
+#include <exception>
 
 #include "core/data/birthdays.h"
 #include "core/data/sql/query.h"
@@ -11,6 +12,26 @@ using sql::ParamType;
 
 MonthMarksStore::MonthMarksStore(sql::Connection& connection, QObject* parent) : QObject(parent), conn_(connection) {
     setObjectName(QStringLiteral("MonthMarksStore"));
+}
+
+bool MonthMarksStore::addMarksIndex(sql::Connection& connection) {
+    try {
+        {
+            // Read first: a file that has it is not written.
+            sql::Query q(connection);
+            q.add("SELECT COUNT(*) AS N");
+            q.add("FROM sqlite_master");
+            q.add("WHERE (type = 'index') AND (name = 'ToDo_MesType_FirstDT')");
+            q.open();
+            if (!q.eof() && q.asInteger("N") > 0) return true;
+        }
+        sql::Query i(connection);
+        i.add("CREATE INDEX IF NOT EXISTS ToDo_MesType_FirstDT ON ToDo (MesType, FirstDT)");
+        i.exec();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 MonthMarks MonthMarksStore::marks(int year, int month) {

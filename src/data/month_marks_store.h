@@ -2,8 +2,9 @@
 // Which days of a month hold something, for the calendar of the day panel:
 // tasks and plans by their ShowDT, holidays by their day every year,
 // birthdays of the address book by theirs (29 February on 28 February in a
-// year without it). Read in one statement per month through the ShowDT
-// index.
+// year without it). Read in one statement per month through indexes that
+// hold every column it reads (ToDo (MesType, ShowDT), ToDo (MesType,
+// FirstDT)), so no table row is read for a task, plan or holiday.
 
 #include <QObject>
 
@@ -32,6 +33,12 @@ public:
 
     // The marks of month (1..12) of year.
     MonthMarks marks(int year, int month);
+
+    // The schema step run when the database is opened: adds the index of
+    // the holidays' days to a file made without it. False when that cannot
+    // be done (a read-only or locked file): the marks are then read from the
+    // rows, as right and slower.
+    static bool addMarksIndex(sql::Connection& connection);
 
 private:
     sql::Connection& conn_;

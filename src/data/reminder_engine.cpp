@@ -3,18 +3,23 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "base/language_texts.h"
+#include "core/data/birthdays.h"
 #include "core/data/reminder_walk.h"
 #include "core/data/sql/query.h"
 #include "core/data/sql/transaction.h"
 #include "core/time/clock_service.h"
+#include "data/contact_store.h"
 #include "data/holiday_store.h"
 #include "data/mes_type.h"
 #include "data/task_store.h"
@@ -197,6 +202,7 @@ void ReminderEngine::runStartupPass(DateTime now) {
 void ReminderEngine::runChecks(DateTime now, bool atStartup) {
     CheckOnceTasks(now);
     CheckRegularTasks(now, atStartup);
+    CheckBirthdays(now);
     computeGate(now);
     settleGate(now);
 }
@@ -446,6 +452,133 @@ void ReminderEngine::MarkReminderDone(std::int32_t taskId, DateTime taskTime) {
     }
 }
 
+void ReminderEngine::AnswerReminder(std::int32_t taskId, std::int64_t contactId, DateTime taskTime, bool postpone,
+                                    std::int32_t count, PeriodUnit unit) {
+    if (contactId != 0) {
+        if (postpone) PostponeBirthdayReminder(contactId, taskTime, count, unit);
+        else MarkBirthdayReminderDone(contactId, taskTime);
+        return;
+    }
+    if (postpone) ApplyReminderAnswer(taskId, count, unit, taskTime);
+    else MarkReminderDone(taskId, taskTime);
+}
+
+// ---------------------------------------------------------------- birthdays
+
+void ReminderEngine::followBirthdays(ContactStore& contacts, std::function<int()> advanceDays) {
+    if (contacts_) disconnect(contacts_, nullptr, this, nullptr);
+    contacts_ = &contacts;
+    birthdayAdvance_ = std::move(advanceDays);
+    connect(&contacts, &ContactStore::changed, this, &ReminderEngine::birthdaysChanged);
+}
+
+void ReminderEngine::birthdaysChanged() {
+    // Nothing before the start-up pass; inside a pass its own gate follows.
+    gateSettled_ = false;
+    if (nextReminderTime_ >= kFarFuture || InReminderPass()) return;
+    UpdateNextReminderTime();
+}
+
+int ReminderEngine::birthdayAdvance() const {
+    if (!contacts_ || !birthdayAdvance_) return 0;
+    return std::max(0, birthdayAdvance_());
+}
+
+std::vector<BirthdayOfDay> ReminderEngine::birthdays() const {
+    if (!contacts_ || birthdayAdvance() <= 0) return {};
+    return contacts_->allBirthdays();
+}
+
+std::optional<ReminderEngine::BirthdayDue> ReminderEngine::birthdayDue(const BirthdayOfDay& b, DateTime now) const {
+    const int advance = birthdayAdvance();
+    if (!inServiceRange(b.birth) || !inServiceRange(now)) return std::nullopt;
+    const auto start = birthdayReminderTime(b.birth, advance, now);
+    if (!start) return std::nullopt;
+    const DateTime birthday = *start + advance;
+    const auto it = birthdayAnswers_.find(b.ABID);
+    if (it == birthdayAnswers_.end() || it->second.birthday != birthday) return BirthdayDue{*start, birthday};
+    const DateTime postponedTo = it->second.postponedTo;
+    // Postponed within the birthday: due again then.
+    if (postponedTo > 0.0 && postponedTo < birthday + 1.0) return BirthdayDue{postponedTo, birthday};
+    // Done (or postponed past its day): the next birthday's window.
+    const DateTime next = nextBirthday(b.birth, birthday + 1.0);
+    return BirthdayDue{next - advance, next};
+}
+
+void ReminderEngine::CheckBirthdays(DateTime now) {
+    for (const BirthdayOfDay& b : birthdays()) {
+        if (stopRequested()) break;
+        const auto due = birthdayDue(b, now);
+        if (!due || due->at > now || birthdaysShown_.count({b.ABID, due->at})) continue;
+        TTaskParams params;
+        params.ContactID = b.ABID;
+        params.TaskTitle = b.name;
+        if (const auto age = ageOn(b.birth, due->birthday))
+            params.TaskTitle = QStringLiteral("%1 (%2)").arg(b.name).arg(*age);
+        params.TaskTime = due->birthday;
+        birthdaysShown_.insert({b.ABID, due->at});
+        emit reminderDue(params, GetLangMessage(QStringLiteral("Holidays")));
+        processPendingMessages();
+    }
+}
+
+DateTime ReminderEngine::nextBirthdayTime(DateTime now, bool& dueUnshown) const {
+    DateTime next = kFarFuture;
+    for (const BirthdayOfDay& b : birthdays()) {
+        const auto due = birthdayDue(b, now);
+        if (!due) continue;
+        if (due->at > now) next = std::min(next, due->at);
+        else if (!birthdaysShown_.count({b.ABID, due->at})) dueUnshown = true;
+    }
+    return next;
+}
+
+void ReminderEngine::MarkBirthdayReminderDone(std::int64_t contactId, DateTime birthday) {
+    birthdayAnswers_[contactId] = {birthday, 0.0};
+    emit birthdayAnswersChanged();
+    UpdateNextReminderTime();
+}
+
+void ReminderEngine::PostponeBirthdayReminder(std::int64_t contactId, DateTime birthday, std::int32_t count,
+                                              PeriodUnit unit) {
+    // Like a holiday: counted from the moment of the answer.
+    const DateTime to = AddPeriod(unit, count, present());
+    birthdayAnswers_[contactId] = {birthday, to};
+    birthdaysShown_.erase({contactId, to});
+    emit birthdayAnswersChanged();
+    UpdateNextReminderTime();
+}
+
+QString ReminderEngine::birthdayAnswers() const {
+    // Answers for a birthday already over are of no use any more.
+    const DateTime today = std::floor(present());
+    QStringList parts;
+    char buf[96];
+    for (const auto& [contactId, answer] : birthdayAnswers_) {
+        if (answer.birthday < today) continue;
+        std::snprintf(buf, sizeof buf, "%lld:%.17g:%.17g", static_cast<long long>(contactId), answer.birthday,
+                      answer.postponedTo);
+        parts << QString::fromLatin1(buf);
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+void ReminderEngine::setBirthdayAnswers(const QString& text) {
+    birthdayAnswers_.clear();
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList f = part.split(QLatin1Char(':'));
+        if (f.size() != 3) continue;
+        bool okId = false, okDay = false, okTo = false;
+        const qlonglong contactId = f[0].toLongLong(&okId);
+        const double birthday = f[1].toDouble(&okDay);
+        const double to = f[2].toDouble(&okTo);
+        if (!okId || !okDay || !okTo || contactId == 0 || !inServiceRange(birthday) || !std::isfinite(to) || to < 0.0)
+            continue;
+        birthdayAnswers_[contactId] = {birthday, to};
+    }
+    if (nextReminderTime_ < kFarFuture && !InReminderPass()) UpdateNextReminderTime();
+}
+
 // ---------------------------------------------------------------- the gate
 
 void ReminderEngine::UpdateNextReminderTime() { computeGate(present()); }
@@ -466,6 +599,14 @@ void ReminderEngine::computeGate(DateTime now) {
     // next tick runs a pass, not the one at the next future time. With no
     // future time at all the gate is 0.0 already and every tick runs a pass.
     if (q.recNo() > 0 && next != 0.0 && waitingRowIsDue(now)) next = now;
+    if (q.recNo() > 0) {
+        // Birthdays: their next reminder time, or the present while one is
+        // due that no pass has shown.
+        bool birthdayDueUnshown = false;
+        const DateTime birthday = nextBirthdayTime(now, birthdayDueUnshown);
+        if (birthdayDueUnshown) next = now;
+        else if (birthday < kFarFuture && (next == 0.0 || birthday < next)) next = birthday;
+    }
     if (q.recNo() <= 0) next = kFarFuture;
     // A reminder made due by a save and not yet read by a pass keeps the
     // gate open.

@@ -16,8 +16,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "core/data/period.h"
 #include "core/data/sql/connection.h"
@@ -28,7 +31,9 @@ namespace ostrel {
 
 class TaskStore;
 class HolidayStore;
+class ContactStore;
 struct TaskRow;
+struct BirthdayOfDay;
 
 class ReminderEngine : public QObject {
     Q_OBJECT
@@ -72,6 +77,35 @@ public:
     // "Done": the one-time task (still due at taskTime) or the postponed
     // occurrence at taskTime is dealt with. Nothing for other rows.
     void MarkReminderDone(std::int32_t taskId, DateTime taskTime);
+    // The answer of one shown reminder, whatever it stands for: a birthday
+    // (contactId not 0) or the ToDo row taskId. The one path every answer
+    // takes (reminder window, list window, notification).
+    void AnswerReminder(std::int32_t taskId, std::int64_t contactId, DateTime taskTime, bool postpone,
+                        std::int32_t count, PeriodUnit unit);
+
+    // ---- birthdays ----
+    // Birthdays of the address book are reminded like holidays, advanceDays()
+    // days ahead (0: never), from midnight of that day to the end of the
+    // birthday; no row is written for them. Each pass reads the contacts, and
+    // every change the store announces recomputes the gate, so a changed or
+    // deleted birthday is followed at once.
+    void followBirthdays(ContactStore& contacts, std::function<int()> advanceDays);
+    // The birthdays or the advance changed: the gate is recomputed (nothing
+    // before the start-up pass).
+    void birthdaysChanged();
+    // "Done": no more reminders of that contact's birthday on that date (the
+    // next year's comes as usual).
+    void MarkBirthdayReminderDone(std::int64_t contactId, DateTime birthday);
+    // "Postpone": the birthday's reminder comes back count units after the
+    // moment of the answer. A birthday's reminders end with its day: a
+    // postponement reaching past it brings nothing more this year.
+    void PostponeBirthdayReminder(std::int64_t contactId, DateTime birthday, std::int32_t count, PeriodUnit unit);
+    // The answers to birthday reminders still in force, as text to keep
+    // between runs ("ABID:date:state;...", state 0 done, otherwise the
+    // postponed time); setBirthdayAnswers reads it back (unreadable parts are
+    // skipped). birthdayAnswersChanged() follows each answer.
+    QString birthdayAnswers() const;
+    void setBirthdayAnswers(const QString& text);
 
     // ---- the gate ----
     // kFarFuture until the start-up pass has ended; afterwards the earliest
@@ -106,6 +140,8 @@ signals:
     // stands for, and the window's caption (what kind of reminder it is,
     // with the number of missed occurrences).
     void reminderDue(const ostrel::TTaskParams& params, const QString& caption);
+    // A birthday reminder was answered (birthdayAnswers() changed).
+    void birthdayAnswersChanged();
 
 private:
     class PassGuard;
@@ -116,6 +152,20 @@ private:
     void CheckOnceTasks(DateTime now);
     void CheckPostponedOccurrences(DateTime now);
     void CheckRegularTasks(DateTime now, bool atStartup);
+    void CheckBirthdays(DateTime now);
+    // A birthday's reminder: the time it is due (the start of its window or
+    // its postponed time) and the birthday it is for; nothing when answered
+    // or birthday reminders are off.
+    struct BirthdayDue {
+        DateTime at = 0.0;
+        DateTime birthday = 0.0;
+    };
+    std::optional<BirthdayDue> birthdayDue(const BirthdayOfDay& b, DateTime now) const;
+    int birthdayAdvance() const;
+    std::vector<BirthdayOfDay> birthdays() const;
+    // The earliest birthday reminder after now (kFarFuture when none) and
+    // whether one is due that no pass has shown.
+    DateTime nextBirthdayTime(DateTime now, bool& dueUnshown) const;
     // One repeating row: shows its active occurrence (at start-up the latest
     // of those walked over) and returns the ShowDT to store.
     DateTime walkRegularRow(const TaskRow& row, DateTime now, bool atStartup);
@@ -156,6 +206,16 @@ private:
     DateTime dueSinceLastPass_ = kFarFuture;
     QTimer* gateTimer_ = nullptr;
     bool gateSettled_ = false;
+    // Birthdays.
+    ContactStore* contacts_ = nullptr;
+    std::function<int()> birthdayAdvance_;
+    struct BirthdayAnswer {
+        DateTime birthday = 0.0;
+        DateTime postponedTo = 0.0;  // 0.0: done
+    };
+    std::map<std::int64_t, BirthdayAnswer> birthdayAnswers_;
+    // Birthday reminders shown in this run (contact, due time).
+    std::set<std::pair<std::int64_t, DateTime>> birthdaysShown_;
 };
 
 }  // namespace ostrel

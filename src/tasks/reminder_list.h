@@ -3,8 +3,10 @@
 // window (reminder_window.h) until kMaxReminderWindows of them are open at
 // once; the rest are gathered in ONE list window, where each can still be
 // answered with "Done" or "Again in" a count of units, as in a reminder
-// window. A flood of due reminders (a thousand tasks due at one start) so
-// costs a few rows of a table instead of a thousand windows.
+// window, or all at once ("Done all", "Postpone all by..."). The rows are in
+// the order of their times. A flood of due reminders (a thousand tasks due
+// at one start) so costs a few rows of a table instead of a thousand
+// windows.
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +17,9 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <cstdint>
+
+#include "core/data/period.h"
 #include "core/time/datetime.h"
 #include "data/task_params.h"
 
@@ -32,22 +37,48 @@ public:
     explicit ReminderListWindow(ReminderEngine& engine, QWidget* parent = nullptr);
 
     // One row per reminder: title, task time, caption (what kind of
-    // reminder it is); the task id and task time in the first item's data.
+    // reminder it is); the task id, task time and contact id (a birthday)
+    // in the first item's data.
 
-    // Adds a row (nothing when the same task and time is listed already).
+    // Adds a row after the rows of the same or an earlier time (nothing
+    // when the same reminder is listed already).
     void addReminder(const TTaskParams& params, const QString& caption);
     int reminderCount() const { return grReminders->rowCount(); }
-    // The task id and time of a row.
+    // The task id, time and contact id (0: a task) of a row.
     int taskIdAt(int row) const;
     DateTime taskTimeAt(int row) const;
+    std::int64_t contactIdAt(int row) const;
 
-    // OK: applies the chosen answer to every selected row through the
-    // reminder engine and removes the rows answered. The window closes when no row
-    // is left. A failure stops there: the rows not answered stay.
+    // Every answer below goes through the reminder engine's answer path
+    // (ReminderEngine::AnswerReminder), row by row as a reminder window
+    // does, and removes the rows answered. The window closes when no row
+    // is left. A failure stops there: the rows not answered stay, and the
+    // error passes on.
+
+    // OK: the chosen answer for every selected row.
     void btnOKClick();
+    // "Done all".
+    void btnDoneAllClick();
+    // "Postpone all by...": asks for the count and unit (the dialog
+    // service's choosePeriod, starting from the amount the window shows);
+    // nothing when cancelled.
+    void btnPostponeAllClick();
+    // Answers the listed reminder (a notification's action): "Done", or
+    // postponed by the amount the window shows. False when it is not listed.
+    bool answerListed(std::int32_t taskId, std::int64_t contactId, DateTime taskTime, bool postpone);
+    // The two answers as the window names them ("Done"; "Again in" with the
+    // count and unit shown).
+    QString doneText() const;
+    QString postponeText() const;
 
     // Bottom right of the primary screen, beside the reminder windows.
     void placeOnScreen();
+
+signals:
+    // A listed reminder was answered and its row removed.
+    void reminderAnswered(std::int32_t taskId, std::int64_t contactId, DateTime taskTime);
+    // The postponement's count or unit changed (postponeText() with it).
+    void postponeAmountChanged();
 
 private:
     ReminderEngine& engine_;
@@ -58,7 +89,12 @@ private:
     QSpinBox* sePostpone = nullptr;
     QComboBox* cbPostpone = nullptr;
     QPushButton* btnOK = nullptr;
+    QPushButton* btnDoneAll = nullptr;
+    QPushButton* btnPostponeAll = nullptr;
 
+    // Answers the rows (any order), the last first; then the window closes
+    // when empty, or a row stays selected.
+    void answerRows(QList<int> rows, bool postpone, int count, PeriodUnit unit);
     void choiceChanged();
     void selectionChanged();
 };

@@ -275,8 +275,8 @@ void TfrmToDo::btnOKClick() {
     if (QObject* receiver = reminderAnswerReceiver()) {
         AnswerPosted = true;
         QCoreApplication::postEvent(
-            receiver, new TReminderAnswerEvent(this, taskId_, TaskTime, rbPostpone->isChecked(), sePostpone->value(),
-                                               periodUnitAtListIndex(cbPostpone->currentIndex())));
+            receiver, new TReminderAnswerEvent(this, taskId_, contactId_, TaskTime, rbPostpone->isChecked(),
+                                               sePostpone->value(), periodUnitAtListIndex(cbPostpone->currentIndex())));
     }
 }
 
@@ -348,6 +348,7 @@ TfrmToDo* ShowReminder(const TTaskParams& params, const QString& caption) {
     setFittedText(w->lbTaskTime, formatLongDateTime(params.TaskTime));
     w->memDescript->setPlainText(params.TaskComment);
     w->taskId_ = params.TaskID;
+    w->contactId_ = params.ContactID;
     w->stackPlace_ = lowestFreePlace();
     openReminders().emplace_back(w);
 
@@ -366,8 +367,7 @@ void HandleReminderAnswer(ReminderEngine& engine, const TReminderAnswerEvent& ev
     TfrmToDo* w = event.window;
     if (!w) return;
     try {
-        if (event.postpone) engine.ApplyReminderAnswer(event.taskId, event.count, event.unit, event.taskTime);
-        else engine.MarkReminderDone(event.taskId, event.taskTime);
+        engine.AnswerReminder(event.taskId, event.contactId, event.taskTime, event.postpone, event.count, event.unit);
     } catch (...) {
         // Not applied (a locked database): the reminder stays on the screen
         // to be answered again.

@@ -34,19 +34,22 @@ class ReminderEngine;
 // A reminder's answer, as the window had it when OK was pressed.
 class TReminderAnswerEvent : public QEvent {
 public:
-    TReminderAnswerEvent(TfrmToDo* window, std::int32_t taskId, DateTime taskTime, bool postpone, int count,
-                         PeriodUnit unit)
+    TReminderAnswerEvent(TfrmToDo* window, std::int32_t taskId, std::int64_t contactId, DateTime taskTime,
+                         bool postpone, int count, PeriodUnit unit)
         : QEvent(kReminderAnswerEvent),
           window(window),
           taskId(taskId),
+          contactId(contactId),
           taskTime(taskTime),
           postpone(postpone),
           count(count),
           unit(unit) {}
     // The answering window; null once it has been destroyed.
     const QPointer<TfrmToDo> window;
-    // The task and the time the reminder stands for.
+    // The task (or, not 0, the contact whose birthday it is) and the time
+    // the reminder stands for.
     const std::int32_t taskId;
+    const std::int64_t contactId;
     const DateTime taskTime;
     // "Postpone at" count units; otherwise "Done".
     const bool postpone;
@@ -66,6 +69,8 @@ public:
     int FinalTop = 0;
     // The task the reminder is for.
     std::int32_t taskId() const { return taskId_; }
+    // The contact whose birthday the reminder is for; 0 for a task.
+    std::int64_t contactId() const { return contactId_; }
     // The place of the stack the window takes: 0 the lowest, each 20 pixels
     // above the one below.
     int stackPlace() const { return stackPlace_; }
@@ -116,6 +121,7 @@ private:
     friend void HandleReminderAnswer(ReminderEngine& engine, const TReminderAnswerEvent& event);
 
     std::int32_t taskId_ = 0;
+    std::int64_t contactId_ = 0;
     int stackPlace_ = 0;
 
     QLabel* lbTitle = nullptr;

@@ -2,13 +2,23 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include "ui/unit_list.h"
 
 namespace ostrel {
 namespace {
@@ -93,6 +103,38 @@ int QtDialogService::chooseItem(QWidget* parent, const QString& caption, const Q
     bool ok = false;
     const QString chosen = QInputDialog::getItem(parent, caption, label, items, 0, false, &ok);
     return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
+}
+
+bool QtDialogService::choosePeriod(QWidget* parent, const QString& caption, const QString& label,
+                                   const QList<PeriodUnit>& units, int maxCount, int& count, PeriodUnit& unit) {
+    if (units.isEmpty() || g_closing) return false;
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgChoosePeriod"));
+    dialog.setWindowTitle(caption);
+    auto* text = new QLabel(label, &dialog);
+    auto* countBox = new QSpinBox(&dialog);
+    countBox->setObjectName(QStringLiteral("seCount"));
+    countBox->setRange(0, std::max(0, maxCount));
+    countBox->setValue(count);
+    auto* unitList = new QComboBox(&dialog);
+    unitList->setObjectName(QStringLiteral("cbUnit"));
+    nameUnitsByCount(unitList, countBox, units);
+    unitList->setCurrentIndex(std::max<qsizetype>(0, units.indexOf(unit)));
+    unitList->setMinimumWidth(unitListWidth(unitList, units));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(text);
+    row->addWidget(countBox);
+    row->addWidget(unitList, 1);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    count = countBox->value();
+    unit = units.value(unitList->currentIndex(), unit);
+    return true;
 }
 
 QString QtDialogService::openFile(QWidget* parent, const QString& caption, const QString& folder,

@@ -5,8 +5,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "core/data/period.h"
 
 class QWidget;
 
@@ -54,6 +57,14 @@ public:
                            const QStringList& /*items*/) {
         return -1;
     }
+    // Asks for an amount of time: a count (0..maxCount) and one of units,
+    // starting from count and unit (unit one of units); false when cancelled
+    // (also the answer of services that show nothing).
+    virtual bool choosePeriod(QWidget* /*parent*/, const QString& /*caption*/, const QString& /*label*/,
+                              const QList<PeriodUnit>& /*units*/, int /*maxCount*/, int& /*count*/,
+                              PeriodUnit& /*unit*/) {
+        return false;
+    }
 };
 
 // The real dialogs.
@@ -65,6 +76,8 @@ public:
     bool chooseFont(QWidget* parent, QFont& font) override;
     bool chooseColor(QWidget* parent, QColor& color) override;
     int chooseItem(QWidget* parent, const QString& caption, const QString& label, const QStringList& items) override;
+    bool choosePeriod(QWidget* parent, const QString& caption, const QString& label, const QList<PeriodUnit>& units,
+                      int maxCount, int& count, PeriodUnit& unit) override;
 };
 
 // Writes messages to standard error and answers with the first button

@@ -10,8 +10,9 @@ namespace {
 const QString kNotify = QStringLiteral("Notify");
 const QString kSound = QStringLiteral("Sound");
 const QString kBirthdayDays = QStringLiteral("BirthdayDays");
+const QString kBirthdayAnswers = QStringLiteral("BirthdayAnswers");
 
-void declareMissing(SettingsModel& s, const QString& key, int defaultValue) {
+void declareMissing(SettingsModel& s, const QString& key, const QVariant& defaultValue) {
     if (!s.isDeclared(kRemindersSection, key)) s.declare(kRemindersSection, key, defaultValue);
 }
 }  // namespace
@@ -21,6 +22,7 @@ void declareReminderSettings(bool notifyDefault) {
     s.declare(kRemindersSection, kNotify, notifyDefault ? 1 : 0);
     declareMissing(s, kSound, 0);
     declareMissing(s, kBirthdayDays, 1);
+    declareMissing(s, kBirthdayAnswers, QString());
 }
 
 void declareReminderSettings() {
@@ -28,6 +30,7 @@ void declareReminderSettings() {
     declareMissing(s, kNotify, 1);
     declareMissing(s, kSound, 0);
     declareMissing(s, kBirthdayDays, 1);
+    declareMissing(s, kBirthdayAnswers, QString());
 }
 
 bool reminderNotifyOn() { return settings().value(kRemindersSection, kNotify).toLongLong() == 1; }
@@ -37,6 +40,13 @@ bool reminderSoundOn() { return settings().value(kRemindersSection, kSound).toLo
 int reminderBirthdayDays() {
     const qlonglong days = settings().value(kRemindersSection, kBirthdayDays).toLongLong();
     return static_cast<int>(std::clamp<qlonglong>(days, 0, kMaxBirthdayDays));
+}
+
+QString reminderBirthdayAnswers() { return settings().value(kRemindersSection, kBirthdayAnswers).toString(); }
+
+void storeReminderBirthdayAnswers(const QString& answers) {
+    settings().setValue(kRemindersSection, kBirthdayAnswers, answers);
+    settings().saveKeys(kRemindersSection, {kBirthdayAnswers});
 }
 
 }  // namespace ostrel

@@ -6,6 +6,9 @@
 //   Sound         1: a sound is played with a reminder (default 0).
 //   BirthdayDays  how many days ahead a birthday is reminded of; 0: never
 //                 (default 1).
+//   BirthdayAnswers  the answers given to birthday reminders still in
+//                 force (written by the program, ReminderEngine::
+//                 birthdayAnswers()).
 
 #include <QString>
 
@@ -25,5 +28,8 @@ bool reminderNotifyOn();
 bool reminderSoundOn();
 // 0..kMaxBirthdayDays (a negative value counts as 0).
 int reminderBirthdayDays();
+QString reminderBirthdayAnswers();
+// Sets BirthdayAnswers and writes that key alone to the settings file.
+void storeReminderBirthdayAnswers(const QString& answers);
 
 }  // namespace ostrel

@@ -3,7 +3,8 @@
 // notification's texts, its "Done" and "Postpone" actions answering the
 // reminder as the window does, the window's own answer taking the
 // notification back, the window's postpone amount renaming the action, and
-// the Notify setting.
+// the Notify setting; reminders gathered in the list window, each with its
+// notification answering its row.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -12,6 +13,7 @@
 
 #include "app/forms.h"
 #include "app/reminder_notices.h"
+#include "core/data/sql/query.h"
 #include "data/data_module.h"
 #include "data/reminder_engine.h"
 #include "dates.h"
@@ -19,6 +21,7 @@
 #include "fixture_db.h"
 #include "globals.h"
 #include "recording_dialogs.h"
+#include "tasks/reminder_list.h"
 #include "tasks/reminder_window.h"
 #include "ui/dialog_service.h"
 #include "ui/reminder_settings.h"
@@ -131,6 +134,8 @@ private slots:
         clock_ = std::make_unique<ostrel::testing::ScopedFakeClock>(due_);
         DataModule1 = new TDataModule1(QString::fromStdString((dir_->path() / "Tamo.qdb").string()));
         createReminderEngine();
+        // Answers to birthday reminders kept by an earlier run count not.
+        reminderEngine->setBirthdayAnswers(QString());
         captions_.clear();
         QObject::connect(reminderEngine, &ReminderEngine::reminderDue, reminderEngine,
                          [this](const TTaskParams&, const QString& caption) { captions_ << caption; });
@@ -138,11 +143,13 @@ private slots:
         service_.closed.clear();
     }
     void cleanup() {
+        delete reminderListWindow();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* r = qobject_cast<TfrmToDo*>(w)) {
                 r->Answered = true;
                 delete r;
             }
+        storeReminderBirthdayAnswers(QString());
         destroyReminderEngine();
         ostrel::testing::destroyGlobal(DataModule1);
         clock_.reset();
@@ -242,6 +249,52 @@ private slots:
         QVERIFY(reminderWindowOf(2));
         QTRY_COMPARE(service_.shown.size(), 1);
         QCOMPARE(service_.shown[0].body, QStringLiteral("Loud"));
+    }
+
+    // Reminders beyond the windows go to the list, each with its
+    // notification named as the list names its answers. An action answers
+    // that row through the list (postponed by the amount the list shows) and
+    // the row goes; a row answered in the list takes its notification back.
+    void listedRemindersGetNotifications() {
+        for (int id = 1; id <= kMaxReminderWindows + 2; ++id)
+            insertOnce(id, due_, (id > kMaxReminderWindows ? "Listed " + std::to_string(id) : std::string("Windowed")).c_str());
+        reminderEngine->InitReminders();
+        QPointer<ReminderListWindow> list = reminderListWindow();
+        QVERIFY(list);
+        QCOMPARE(list->reminderCount(), 2);
+        const int all = kMaxReminderWindows + 2;
+        QTRY_COMPARE(service_.shown.size(), all);
+        QTRY_VERIFY(noticesShown(all));
+        QList<FakeNotifications::Shown> listed;
+        for (const auto& n : std::as_const(service_.shown))
+            if (n.body.startsWith(QStringLiteral("Listed"))) listed << n;
+        QCOMPARE(listed.size(), 2);
+        // listed[0] is the list's first row.
+        if (listed[0].body != QStringLiteral("Listed %1").arg(list->taskIdAt(0))) std::swap(listed[0], listed[1]);
+        QCOMPARE(listed[0].actions, (QStringList{QStringLiteral("done"), list->doneText(), QStringLiteral("postpone"),
+                                                 list->postponeText()}));
+        // The list's amount renames the listed notifications' action.
+        child<QSpinBox>(*list, "sePostpone")->setValue(30);
+        QTRY_COMPARE(service_.shown.size(), all + 2);
+        QCOMPARE(service_.shown.last().actions.value(3), list->postponeText());
+        QVERIFY(list->postponeText().contains(QStringLiteral("30")));
+
+        const int firstTask = list->taskIdAt(0);
+        const uint firstNotice = listed[0].id;
+        invoke(firstNotice, QStringLiteral("postpone"));
+        QTRY_COMPARE(list->reminderCount(), 1);
+        QVERIFY(list->taskIdAt(0) != firstTask);
+        sql::Query q = DataModule1->newQuery();
+        q.add("SELECT ShowDT FROM ToDo WHERE TDID = " + std::to_string(firstTask));
+        q.open();
+        QVERIFY(qAbs(q.asDateTime("ShowDT") - (due_ + 30 * kMinute)) < 1e-6);
+        QVERIFY(!service_.closed.contains(firstNotice));  // gone with its action
+
+        // The other row answered in the list: its notification is taken back.
+        child<QPushButton>(*list, "btnDoneAll")->click();
+        QTRY_VERIFY(list.isNull());
+        QTRY_VERIFY(service_.closed.contains(listed[1].id));
+        QVERIFY(!service_.closed.contains(firstNotice));
     }
 };
 

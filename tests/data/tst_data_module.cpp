@@ -78,6 +78,33 @@ private slots:
         QVERIFY(hasColumn());
     }
 
+    // Opening the database adds the index the calendar's marks read
+    // holidays through to a file made without it.
+    void openingAddsTheMarksIndex() {
+        testing::TempDir dir("ostrel data module");
+        const auto db = dir.path() / "Tamo.qdb";
+        testing::createOrganizerDatabase(db);
+        const auto hasIndex = [&] {
+            sqlite3* h = nullptr;
+            sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE name = 'ToDo_MesType_FirstDT'", -1, &st,
+                               nullptr);
+            const bool has = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+            sqlite3_finalize(st);
+            sqlite3_close(h);
+            return has;
+        };
+        QVERIFY(hasIndex());
+        testing::execSql(db, "DROP INDEX ToDo_MesType_FirstDT");
+        QVERIFY(!hasIndex());
+        {
+            TDataModule1 dm(QString::fromStdString(db.string()));
+            QCOMPARE(dm.tasks().allTasks().size(), std::size_t(0));
+        }
+        QVERIFY(hasIndex());
+    }
+
     // Every kind has its stored code and reads back from it; a code this
     // program does not know reads as mtUnknown and is never a task.
     void mesTypeCodes() {

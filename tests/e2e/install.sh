@@ -19,7 +19,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 # The standard tree.
 for f in bin/ostrel-organizer share/ostrel-organizer/Tamo.qdb share/ostrel-organizer/skins/ostrel.skn \
          share/ostrel-organizer/Languages/English.lng share/ostrel-organizer/Languages/Russian.lng \
-         share/ostrel-organizer/Images/Analog_clock.jpg share/ostrel-organizer/help/ostrel_organizer.qch \
+         share/ostrel-organizer/Images/Analog_clock.jpg share/ostrel-organizer/Sounds/reminder.wav \
+         share/ostrel-organizer/help/ostrel_organizer.qch \
          share/ostrel-organizer/help/Russian/ostrel_organizer.qch \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man1/ostrel-organizer.1 \
          share/icons/hicolor/scalable/apps/$id.svg; do

@@ -19,6 +19,7 @@ for p in libqt6sql6-sqlite libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins 
 done
 files="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 for f in ./usr/bin/ostrel-organizer ./usr/bin/ostrel-sync ./usr/share/ostrel-organizer/Tamo.qdb \
+         ./usr/share/ostrel-organizer/Sounds/reminder.wav \
          ./usr/share/applications/org.ostrel.organizer.desktop ./usr/share/metainfo/org.ostrel.organizer.metainfo.xml \
          ./usr/share/man/man1/ostrel-organizer.1 ./usr/share/icons/hicolor/scalable/apps/org.ostrel.organizer.svg; do
     grep -qx "$f" <<<"$files" || fail "the package lacks $f"

@@ -53,6 +53,15 @@ public:
         return itemAnswer < items.size() ? itemAnswer : -1;
     }
 
+    bool choosePeriod(QWidget*, const QString& caption, const QString& label, const QList<PeriodUnit>& units,
+                      int maxCount, int& count, PeriodUnit& unit) override {
+        periodRequests.push_back({caption, label, units, maxCount, count, unit});
+        if (!periodAnswer) return false;
+        count = periodAnswer->first;
+        unit = periodAnswer->second;
+        return true;
+    }
+
     QStringList texts() const {
         QStringList out;
         for (const auto& m : messages) out << m.text;
@@ -75,6 +84,15 @@ public:
     };
     std::vector<Choice> choices;  // every chooseItem request
     int itemAnswer = -1;          // index chooseItem answers (-1: cancel)
+    struct PeriodRequest {
+        QString caption, label;
+        QList<PeriodUnit> units;
+        int maxCount = 0;
+        int count = 0;  // offered at the start
+        PeriodUnit unit = puNone;
+    };
+    std::vector<PeriodRequest> periodRequests;               // every choosePeriod request
+    std::optional<std::pair<int, PeriodUnit>> periodAnswer;  // none: cancel
 
 private:
     DialogService* previous_ = nullptr;
