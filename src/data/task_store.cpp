@@ -141,13 +141,12 @@ std::unique_ptr<ToDoListCursor> TaskStore::openToDoList() {
     auto q = std::make_unique<sql::Query>(conn_);
     q->add("SELECT TDID, ShowDT, Title, MesType, ElapseInt, ElapseType, PeriodInt, PeriodType");
     q->add("FROM ToDo INDEXED BY ToDo_ShowDT");
-    q->add("WHERE (MesType IN " + kTaskTypes + ") AND (PeriodInt > 0)");
-    q->add("  UNION");
-    q->add("SELECT TDID, ShowDT, Title, MesType, ElapseInt, ElapseType, PeriodInt, PeriodType");
-    q->add("FROM ToDo INDEXED BY ToDo_ShowDT");
-    q->add("WHERE (MesType IN " + kTaskTypes + ") AND (PeriodInt = 0)");
+    q->add("WHERE (MesType IN " + kTaskTypes + ") AND ((PeriodInt > 0) OR (PeriodInt = 0))");
     q->add("ORDER BY ShowDT");
-    // The rows come in ShowDT order straight from the index.
+    // The rows come in ShowDT order straight from the index, in one scan.
+    // Not two halves (repeating, one-time) merged by ShowDT: once the
+    // start-up pass has moved the repeating rows past the present, that half
+    // would read every earlier one-time row before giving its first one.
     q->setFetchOnDemand(true);
     q->open();
     return std::make_unique<ToDoListCursor>(std::move(q));
