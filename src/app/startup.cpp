@@ -25,6 +25,7 @@
 #include "data/reminder_engine.h"
 #include "platform/instance_guard.h"
 #include "platform/quit_signals.h"
+#include "platform/resident_pages.h"
 #include "settings/settings_dialog.h"
 #include "ui/app_commands.h"
 #include "ui/dialog_service.h"
@@ -190,10 +191,13 @@ void createProgram(OstrelApplication& app, InstanceGuard& guard, const QElapsedT
 
 namespace {
 // What start-up read and let go goes back to the system once the program
-// idles: the database's page cache (the start-up pass read the whole table)
-// and the free pages of the heap.
+// idles: the database's page cache (the start-up pass read the whole table),
+// the database engine's code (the check of the file and the start-up pass
+// ran much of it; an idle clock runs none, and the next pass reads back what
+// it needs) and the free pages of the heap.
 void releaseStartupMemory() {
     if (DataModule1) DataModule1->connTAMO.releaseMemory();
+    releaseMappedFilePages(sql::Connection::engineCode());
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif

@@ -66,6 +66,8 @@ void Connection::releaseMemory() {
     if (db_) sqlite3_db_release_memory(db_);
 }
 
+const void* Connection::engineCode() { return reinterpret_cast<const void*>(&sqlite3_libversion); }
+
 void Connection::close() {
     if (db_) {
         sqlite3_close_v2(db_);

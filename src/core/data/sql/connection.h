@@ -38,6 +38,10 @@ public:
     // are read again when needed); nothing when closed.
     void releaseMemory();
 
+    // An address inside the database engine's code (a shared library, or
+    // the program itself where the engine is built in).
+    static const void* engineCode();
+
     std::int64_t lastInsertRowId();
     int changes();
 
