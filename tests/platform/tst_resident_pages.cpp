@@ -61,8 +61,8 @@ private slots:
         // Two read-only mappings of the file's two halves, as a library's
         // code and constants, and a writable private one, as its variables.
         auto* code = static_cast<char*>(::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.handle(), 0));
-        auto* constants = static_cast<char*>(
-            ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.handle(), static_cast<off_t>(size)));
+        auto* constants =
+            static_cast<char*>(::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.handle(), static_cast<off_t>(size)));
         auto* variables = static_cast<char*>(
             ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, file.handle(), static_cast<off_t>(size)));
         QVERIFY(code != MAP_FAILED && constants != MAP_FAILED && variables != MAP_FAILED);
