@@ -127,6 +127,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, kHelpWindowFlags) {
     m_tabs->addTab(m_contentsPage, QString());
     m_tabs->addTab(m_indexPage, QString());
     m_tabs->addTab(m_searchPage, QString());
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { indexWhenSearched(); });
 
     m_browser = new HelpBrowser(this);
     m_browser->setObjectName(QStringLiteral("tbrHelp"));
@@ -282,6 +283,7 @@ HelpWindow::Load HelpWindow::loadManual() {
     const QString ns = QHelpEngineCore::namespaceName(absolute);
     m_loadedFile.clear();
     m_namespace.clear();
+    m_indexPending = false;
     dropSearch();
     // Only one manual is shown at a time: the previous one (another
     // language, another file) leaves the collection.
@@ -301,8 +303,15 @@ HelpWindow::Load HelpWindow::loadManual() {
     m_loadedFile = absolute;
     m_namespace = ns;
     makeSearch();
-    m_search->reindexDocumentation();
+    m_indexPending = true;
+    indexWhenSearched();
     return Load::Ready;
+}
+
+void HelpWindow::indexWhenSearched() {
+    if (!m_indexPending || !m_search || m_tabs->currentWidget() != m_searchPage) return;
+    m_indexPending = false;
+    m_search->reindexDocumentation();
 }
 
 bool HelpWindow::showContents() {

@@ -78,6 +78,9 @@ private:
     // dropSearch() stops that thread and waits for it.
     void makeSearch();
     void dropSearch();
+    // The index is written when the search page is first shown for the
+    // loaded manual (a reader of pages never needs it).
+    void indexWhenSearched();
     void showMessage(const QString& text);
     void showPage(const QUrl& url);
     void bringToFront();
@@ -99,6 +102,7 @@ private:
     QHelpSearchEngine* m_search = nullptr;
     QPointer<QWidget> m_modal;
     bool m_showingMessage = false;
+    bool m_indexPending = false;
     bool m_placed = false;
 
     QSplitter* m_splitter = nullptr;

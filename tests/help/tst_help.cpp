@@ -284,6 +284,14 @@ private slots:
         QVERIFY(help.showContents());
         QHelpSearchEngine* search = help.findChild<QHelpSearchEngine*>();
         QVERIFY(search);
+        // The index is written when the search page is first shown.
+        QSignalSpy indexing(search, &QHelpSearchEngine::indexingStarted);
+        QTest::qWait(50);
+        QCOMPARE(indexing.count(), 0);
+        auto* tabs = help.findChild<QTabWidget*>("tabsHelp");
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(2);
+        QVERIFY(indexing.count() == 1 || indexing.wait(5000));
         QSignalSpy finished(search, &QHelpSearchEngine::searchingFinished);
         for (int attempt = 0; attempt < 50; ++attempt) {
             // The index is written in the background after the manual is registered.
@@ -442,6 +450,8 @@ private slots:
         help.setCollectionFolder(dir.filePath("cache"));
         help.setHelpFile(dir.filePath("help/ostrel_organizer.qch"));
         QVERIFY(help.showContext(8));
+        // The search page shows: each manual is indexed as it comes.
+        help.findChild<QTabWidget*>("tabsHelp")->setCurrentIndex(2);
         for (int change = 0; change < 20; ++change) {
             const bool russian = change % 2 == 0;
             help.followLanguage(russian ? QStringLiteral("Russian") : QStringLiteral("English"));
