@@ -179,8 +179,8 @@ TfrmToDoList::TfrmToDoList(TaskStore& tasks, TfrmCreateToDo* editor, QWidget* pa
     connect(dsToDoList, &QAbstractItemModel::rowsInserted, this, &TfrmToDoList::dsToDoListDataChange);
 
     fetchTimer_ = new QTimer(this);
-    fetchTimer_->setInterval(0);
     connect(fetchTimer_, &QTimer::timeout, this, guarded([this] {
+                if (slicesAfterPaint_) readSlicesNow();
                 if (!dsToDoList->showMore(4096)) fetchTimer_->stop();
             }));
 
@@ -248,6 +248,7 @@ void TfrmToDoList::FormShow() {
 
 void TfrmToDoList::FormClose() {
     fetchTimer_->stop();
+    slicesAfterPaint_ = false;
     dsToDoList->setCursor(nullptr);
 }
 
@@ -255,7 +256,15 @@ void TfrmToDoList::openList() {
     auto cursor = tasks_.openToDoList();
     cursor->fetchMore(256);
     dsToDoList->setCursor(std::move(cursor));
-    if (!dsToDoList->cursor()->fetchedAll()) fetchTimer_->start();
+    if (dsToDoList->cursor()->fetchedAll()) return;
+    // A slice read before the first paint would hold the window back.
+    slicesAfterPaint_ = true;
+    fetchTimer_->start(100);
+}
+
+void TfrmToDoList::readSlicesNow() {
+    slicesAfterPaint_ = false;
+    fetchTimer_->start(0);
 }
 
 int TfrmToDoList::currentRow() const {
@@ -302,6 +311,11 @@ void TfrmToDoList::RefreshToDoList() {
 }
 
 bool TfrmToDoList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grToDoList->viewport() && event->type() == QEvent::Paint && slicesAfterPaint_) {
+        // The timer fires once this paint is done.
+        readSlicesNow();
+        return false;
+    }
     if (watched == grToDoList->viewport() && event->type() == QEvent::Resize) {
         layoutColumns();
         return false;

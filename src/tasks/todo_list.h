@@ -101,8 +101,12 @@ private:
     void FormShow();
     void FormClose();
     void openList();
-    // Reads the rest of the list a slice at a time while the window is idle.
+    // Reads the rest of the list a slice at a time while the window is idle,
+    // from the moment its first rows are painted (or a moment after the
+    // list opened, for a window nobody paints).
     QTimer* fetchTimer_;
+    bool slicesAfterPaint_ = false;
+    void readSlicesNow();
     // Widths the columns need (fitColumns).
     int needDate_ = 128;
     int needActive_ = 73;
