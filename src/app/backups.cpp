@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/forms.h"
@@ -169,11 +170,33 @@ bool runDailyBackupIfDue() {
     return ok;
 }
 
+int nextDailyBackupCheckMs() {
+    constexpr int kMinuteMs = 60 * 1000;
+    constexpr int kHourMs = 60 * kMinuteMs;
+    if (!DataModule1) return kHourMs;
+    const DateTime now = clock().now();
+    const double today = std::floor(now);
+    // Still due (the program was busy): a minute later.
+    if (today != g_failedDay && DataModule1->backups().isDue(now)) return kMinuteMs;
+    // Done for today: the next day, a second after it begins, looked at
+    // again every hour on the way, so that a clock set or corrected
+    // meanwhile is followed.
+    const double untilTomorrowMs = (today + 1.0 - now) * 86400000.0 + 1000.0;
+    return static_cast<int>(std::lround(std::clamp(untilTomorrowMs, 1000.0, double(kHourMs))));
+}
+
 void installDailyBackup(QObject* parent) {
+    // One timer, armed for the next moment a copy can be due rather than
+    // woken every minute.
     auto* timer = new QTimer(parent);
-    timer->setInterval(60 * 1000);
-    QObject::connect(timer, &QTimer::timeout, parent, guarded([] { runDailyBackupIfDue(); }));
-    timer->start();
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, parent, [timer] {
+        runGuarded([] { runDailyBackupIfDue(); });
+        int next = 60 * 1000;
+        runGuarded([&next] { next = nextDailyBackupCheckMs(); });
+        timer->start(next);
+    });
+    timer->start(60 * 1000);
 }
 
 }  // namespace ostrel

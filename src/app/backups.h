@@ -44,7 +44,11 @@ void restoreFromBackup();
 // A copy that fails is reported once and not tried again that day. Returns
 // true when a copy was made.
 bool runDailyBackupIfDue();
-// Starts the minute timer that calls runDailyBackupIfDue.
+// Milliseconds until the daily copy is looked at again: a minute while one
+// is still due today; else the start of the next day, at most an hour ahead.
+int nextDailyBackupCheckMs();
+// Starts the timer that calls runDailyBackupIfDue: a minute after start,
+// then as nextDailyBackupCheckMs says.
 void installDailyBackup(QObject* parent);
 
 }  // namespace ostrel

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include "app/application.h"
@@ -194,10 +195,13 @@ namespace {
 // idles: the database's page cache (the start-up pass read the whole table),
 // the database engine's code (the check of the file and the start-up pass
 // ran much of it; an idle clock runs none, and the next pass reads back what
-// it needs) and the free pages of the heap.
+// it needs), the pictures the styles drew at start (the cache of drawn
+// pictures wakes the program every 30 s for as long as it holds any) and
+// the free pages of the heap.
 void releaseStartupMemory() {
     if (DataModule1) DataModule1->connTAMO.releaseMemory();
     releaseMappedFilePages(sql::Connection::engineCode());
+    QPixmapCache::clear();
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif

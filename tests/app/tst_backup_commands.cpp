@@ -173,6 +173,21 @@ private slots:
         QVERIFY(p.dialogs.messages.empty());  // the daily copy is made silently
     }
 
+    // When the daily copy is looked at again: a minute while one is due,
+    // else the next day (a second after it begins), an hour at most.
+    void nextDailyCheck() {
+        Program p;
+        const DateTime day = std::floor(p.clock->now());
+        p.clock->setNow(day + 10.0 / 24);
+        QCOMPARE(nextDailyBackupCheckMs(), 60 * 1000);  // due: none made today
+        QVERIFY(runDailyBackupIfDue());
+        QCOMPARE(nextDailyBackupCheckMs(), 3600 * 1000);  // made; the next day is far
+        p.clock->setNow(day + 1.0 - 30.0 / 86400);        // 23:59:30
+        QCOMPARE(nextDailyBackupCheckMs(), 31 * 1000);
+        p.clock->setNow(day + 1.0 + 5.0 / 86400);  // the next day: due again
+        QCOMPARE(nextDailyBackupCheckMs(), 60 * 1000);
+    }
+
     void failedDailyCopyIsReportedOnceThatDay() {
         Program p;
         // A file where the Backups folder should be.
@@ -183,6 +198,7 @@ private slots:
         QCOMPARE(p.dialogs.messages.size(), std::size_t{1});
         QVERIFY(!runDailyBackupIfDue());
         QCOMPARE(p.dialogs.messages.size(), std::size_t{1});
+        QVERIFY(nextDailyBackupCheckMs() > 60 * 1000);  // not tried again that day
     }
 };
 
