@@ -430,7 +430,12 @@ Card readCard(const std::vector<Property>& props, bool v21) {
     for (const Property& p : props) {
         const std::string& n = p.name;
         if (n == "UID") {
-            card.uid = std::string(trim(textValue(p)));
+            // A line break or another control character (a quoted-printable
+            // value may decode to any) has no place in an identifier: written
+            // back as it is, it would end the line and begin a property.
+            std::string uid = textValue(p);
+            std::erase_if(uid, [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == '\x7f'; });
+            card.uid = std::string(trim(uid));
         } else if (n == "N") {
             const auto parts = splitUnescaped(textValue(p), ';');
             card.lastName = std::string(trim(unescapeText(parts[0])));

@@ -175,6 +175,23 @@ TEST(VCardCodec, OddValuesAsWritersProduceThem) {
     }
 }
 
+// A quoted-printable UID holding line breaks: they are no part of the
+// identifier, and the card written from it has the same UID and no line
+// the UID's value began.
+TEST(VCardCodec, AUidCannotBreakTheCardWritten) {
+    const CardRead r = readCards(
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Doe;John\r\n"
+        "UID;ENCODING=QUOTED-PRINTABLE:ab=0D=0AN:Evil;Eve=0Acd=09\r\nEND:VCARD\r\n");
+    ASSERT_EQ(r.cards.size(), 1u);
+    EXPECT_EQ(r.cards[0].uid, "abN:Evil;Evecd");
+    const std::string written = writeCards(r.cards);
+    EXPECT_EQ(written.find("\nN:Evil"), std::string::npos) << written;
+    const CardRead again = readCards(written);
+    ASSERT_EQ(again.cards.size(), 1u);
+    EXPECT_EQ(again.cards[0].uid, r.cards[0].uid);
+    EXPECT_EQ(again.cards[0].lastName, "Doe");
+}
+
 // A picture whose type is not a plain name: the type is dropped, the
 // picture kept, and what is written reads back with the same picture.
 TEST(VCardCodec, APhotoTypeThatIsNoNameKeepsThePicture) {
