@@ -251,5 +251,5 @@ awk -v bare="$(awk '$1 == "bare" { print $3 " " $4 }' "$work/results")" '
   $1 == "open" { printf "first opening %-15s %7s ms%s\n", $2, $3, ($3 < 0 || $3 > 50) ? "  (over 50 ms)" : "" }
   $1 == "round" {
     label = $2 == "before" ? "nothing opened" : ($2 == 1 ? "after one round" : "after round " $2)
-    printf "memory %-16s RSS %6d kB (%.2f x bare)  PSS %6d kB (%.2f x bare)\n", label, $3, $3 / b[1], $4, $4 / b[2]
+    printf "memory %-16s RSS %6d kB (%.2f x bare)  PSS %6d kB (%.2f x bare)  heap in use %6d kB\n", label, $3, $3 / b[1], $4, $4 / b[2], $5
   }' "$work/windows"

@@ -1,5 +1,7 @@
 #include "app/window_benchmark.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -137,7 +139,13 @@ private:
     void writeMemory(const QByteArray& label) {
         const qint64 rss = procValueKb("/proc/self/status", QByteArrayLiteral("VmRSS:"));
         const qint64 pss = procValueKb("/proc/self/smaps_rollup", QByteArrayLiteral("Pss:"));
-        write(QStringLiteral("round %1 %2 %3\n").arg(QString::fromLatin1(label)).arg(rss).arg(pss));
+        // The heap in use beside them: what the program holds, apart from
+        // free pages the allocator keeps.
+        qint64 heapKb = -1;
+#ifdef __GLIBC__
+        heapKb = static_cast<qint64>(mallinfo2().uordblks / 1024);
+#endif
+        write(QStringLiteral("round %1 %2 %3 %4\n").arg(QString::fromLatin1(label)).arg(rss).arg(pss).arg(heapKb));
     }
 
     void write(const QString& text) {
