@@ -156,33 +156,45 @@ void restoreFromBackup() {
                 kCaption, MsgIcon::Information, MsgOk);
 }
 
-bool runDailyBackupIfDue() {
-    if (!DataModule1) return false;
+namespace {
+
+// What a look at the daily copy came to.
+enum class DailyCopy { Made, NotDue, Busy, Failed };
+
+DailyCopy runDailyCopy() {
+    if (!DataModule1) return DailyCopy::NotDue;
     const DateTime now = clock().now();
-    if (std::floor(now) == g_failedDay) return false;
+    if (std::floor(now) == g_failedDay) return DailyCopy::NotDue;
+    BackupStore& store = DataModule1->backups();
+    if (!store.isDue(now)) return DailyCopy::NotDue;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
         (reminderEngine && reminderEngine->InReminderPass()))
-        return false;
-    BackupStore& store = DataModule1->backups();
-    if (!store.isDue(now)) return false;
-    const bool ok = runGuarded([&] { store.backUpNow(); });
-    if (!ok) g_failedDay = std::floor(now);
-    return ok;
+        return DailyCopy::Busy;
+    if (runGuarded([&] { store.backUpNow(); })) return DailyCopy::Made;
+    g_failedDay = std::floor(now);
+    return DailyCopy::Failed;
 }
 
-int nextDailyBackupCheckMs() {
+// A minute while a copy is still due today (the program was busy); else
+// the next day, a second after it begins, looked at again every hour on
+// the way, so that a clock set or corrected meanwhile is followed.
+int untilNextDailyCheckMs(bool stillDue) {
     constexpr int kMinuteMs = 60 * 1000;
     constexpr int kHourMs = 60 * kMinuteMs;
-    if (!DataModule1) return kHourMs;
+    if (stillDue) return kMinuteMs;
     const DateTime now = clock().now();
-    const double today = std::floor(now);
-    // Still due (the program was busy): a minute later.
-    if (today != g_failedDay && DataModule1->backups().isDue(now)) return kMinuteMs;
-    // Done for today: the next day, a second after it begins, looked at
-    // again every hour on the way, so that a clock set or corrected
-    // meanwhile is followed.
-    const double untilTomorrowMs = (today + 1.0 - now) * 86400000.0 + 1000.0;
+    const double untilTomorrowMs = (std::floor(now) + 1.0 - now) * 86400000.0 + 1000.0;
     return static_cast<int>(std::lround(std::clamp(untilTomorrowMs, 1000.0, double(kHourMs))));
+}
+
+}  // namespace
+
+bool runDailyBackupIfDue() { return runDailyCopy() == DailyCopy::Made; }
+
+int nextDailyBackupCheckMs() {
+    if (!DataModule1) return 60 * 60 * 1000;
+    const DateTime now = clock().now();
+    return untilNextDailyCheckMs(std::floor(now) != g_failedDay && DataModule1->backups().isDue(now));
 }
 
 void installDailyBackup(QObject* parent) {
@@ -191,10 +203,9 @@ void installDailyBackup(QObject* parent) {
     auto* timer = new QTimer(parent);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, parent, [timer] {
-        runGuarded([] { runDailyBackupIfDue(); });
-        int next = 60 * 1000;
-        runGuarded([&next] { next = nextDailyBackupCheckMs(); });
-        timer->start(next);
+        DailyCopy copy = DailyCopy::NotDue;
+        runGuarded([&copy] { copy = runDailyCopy(); });
+        timer->start(untilNextDailyCheckMs(copy == DailyCopy::Busy));
     });
     timer->start(60 * 1000);
 }

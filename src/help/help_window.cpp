@@ -127,7 +127,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, kHelpWindowFlags) {
     m_tabs->addTab(m_contentsPage, QString());
     m_tabs->addTab(m_indexPage, QString());
     m_tabs->addTab(m_searchPage, QString());
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { indexWhenSearched(); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, &HelpWindow::indexWhenSearched);
 
     m_browser = new HelpBrowser(this);
     m_browser->setObjectName(QStringLiteral("tbrHelp"));

@@ -162,6 +162,16 @@ std::string escapeText(std::string_view s) {
     return out;
 }
 
+// A UID as it is read and written: kept as it stands (a server matches it
+// byte for byte), but without line breaks and other control characters (a
+// quoted-printable value may decode to any), which have no place in an
+// identifier and, written, would end the line and begin a property.
+std::string identifier(std::string_view value) {
+    std::string id(value);
+    std::erase_if(id, [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == '\x7f'; });
+    return std::string(trim(id));
+}
+
 // Splits a structured value at its unescaped separators.
 std::vector<std::string> splitUnescaped(std::string_view s, char sep) {
     std::vector<std::string> parts(1);
@@ -430,12 +440,7 @@ Card readCard(const std::vector<Property>& props, bool v21) {
     for (const Property& p : props) {
         const std::string& n = p.name;
         if (n == "UID") {
-            // A line break or another control character (a quoted-printable
-            // value may decode to any) has no place in an identifier: written
-            // back as it is, it would end the line and begin a property.
-            std::string uid = textValue(p);
-            std::erase_if(uid, [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == '\x7f'; });
-            card.uid = std::string(trim(uid));
+            card.uid = identifier(textValue(p));
         } else if (n == "N") {
             const auto parts = splitUnescaped(textValue(p), ';');
             card.lastName = std::string(trim(unescapeText(parts[0])));
@@ -616,7 +621,7 @@ std::string writeCards(const std::vector<Card>& cards) {
     std::string out;
     for (const Card& c : cards) {
         out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-        if (!c.uid.empty()) foldLine(out, "UID:" + c.uid);
+        if (const std::string uid = identifier(c.uid); !uid.empty()) foldLine(out, "UID:" + uid);
         std::string full = c.firstName.empty()  ? c.lastName
                            : c.lastName.empty() ? c.firstName
                                                 : c.firstName + " " + c.lastName;

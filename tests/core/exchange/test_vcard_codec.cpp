@@ -190,6 +190,14 @@ TEST(VCardCodec, AUidCannotBreakTheCardWritten) {
     ASSERT_EQ(again.cards.size(), 1u);
     EXPECT_EQ(again.cards[0].uid, r.cards[0].uid);
     EXPECT_EQ(again.cards[0].lastName, "Doe");
+
+    // A UID held elsewhere with a line break (a row stored before) is
+    // written on one line all the same.
+    Card held = r.cards[0];
+    held.uid = "ab\r\nN:Evil;Eve";
+    const std::string heldWritten = writeCards({held});
+    EXPECT_EQ(heldWritten.find("\nN:Evil"), std::string::npos) << heldWritten;
+    EXPECT_EQ(readCards(heldWritten).cards.at(0).uid, "abN:Evil;Eve");
 }
 
 // A picture whose type is not a plain name: the type is dropped, the
